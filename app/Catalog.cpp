@@ -2,6 +2,7 @@
 
 #include "app/Platform.h"
 #include "data/Action.h"
+#include "data/Columns.h"
 #include "data/Dataset.h"
 #include "data/DbError.h"
 #include "data/Numbers.h"
@@ -180,11 +181,39 @@ void returnTo(Dataset *dataset, int id, int recNo)
         dataset->setRecNo(recNo);
 }
 
+namespace {
+const char *const ColumnProperty = "zemraColumn";
+
+ColumnType boundType(const QLineEdit *box)
+{
+    const QString column = box->property(ColumnProperty).toString();
+    return column.isEmpty() ? ColumnType() : Columns::type(DataModule6->ADO_DB, column);
+}
+} // namespace
+
+void bindColumn(QLineEdit *box, const char *column)
+{
+    box->setProperty(ColumnProperty, QString::fromLatin1(column));
+}
+
+void applyColumnLimits(QWidget *window)
+{
+    for (QLineEdit *box : window->findChildren<QLineEdit *>()) {
+        if (!box->property(ColumnProperty).isValid())
+            continue;
+        const int length = boundType(box).length;
+        if (length > 0)
+            box->setMaxLength(length);
+    }
+}
+
 QString numberField(const QLineEdit *box, const QString &label)
 {
     const QString text = box->text().trimmed();
     if (!text.isEmpty() && !Numbers::readNumber(text))
         throw InputError(QStringLiteral("Неверное число: «%1» в поле «%2»").arg(text, label));
+    if (!text.isEmpty() && !Columns::fits(boundType(box), text))
+        throw InputError(QStringLiteral("Слишком большое число: «%1» в поле «%2»").arg(text, label));
     return SqlNumber(text);
 }
 

@@ -93,9 +93,17 @@ bool requireFilled(const QString &text);
 // the row with the id, else the record number (clamped).
 void returnTo(Dataset *dataset, int id, int recNo);
 
+// Ties an edit box to the table column it is written into ("schema.table.column"): when its
+// window is shown the box takes the column's length as its maximum, and numberField() refuses a
+// number with more digits before the point than the column holds.
+void bindColumn(QLineEdit *box, const char *column);
+// Applies the bound columns' lengths to the window's edit boxes (TFormBase runs it on show).
+void applyColumnLimits(QWidget *window);
+
 // The number in a number box in its SQL form (SqlNumber; empty text gives "0"). A text that does
 // not read as one number ("1,2,3", "," alone) raises InputError "Неверное число: ..." naming the
-// field by its label, so the handler stops before anything is written.
+// field by its label, so the handler stops before anything is written; so does a number too large
+// for the box's bound column ("Слишком большое число: ...").
 QString numberField(const QLineEdit *box, const QString &label);
 
 } // namespace Catalog

@@ -1,5 +1,6 @@
 #include "app/Forms.h"
 
+#include "app/Catalog.h"
 #include "app/Platform.h"
 
 #include <QHideEvent>
@@ -36,7 +37,10 @@ void TFormBase::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        Platform::guard([this] { FormShow(); });
+        Platform::guard([this] {
+            Catalog::applyColumnLimits(this);
+            FormShow();
+        });
 }
 
 void TFormBase::hideEvent(QHideEvent *event)

@@ -86,20 +86,24 @@ QWidget *topWindow()
 } // namespace
 
 QMessageBox::StandardButton messageBox(const QString &text, const QString &caption,
-                                       QMessageBox::StandardButtons buttons, Icon icon)
+                                       QMessageBox::StandardButtons buttons, Icon icon,
+                                       QMessageBox::StandardButton defaultAnswer)
 {
     State &s = state();
     checkTransaction(text);
+    const QMessageBox::StandardButton preset =
+        (buttons & defaultAnswer) && defaultAnswer != QMessageBox::NoButton ? defaultAnswer
+                                                                           : defaultButton(buttons);
     if (s.testing) {
         const bool scripted = !s.answers.isEmpty();
-        const QMessageBox::StandardButton answer = scripted ? s.answers.dequeue() : defaultButton(buttons);
+        const QMessageBox::StandardButton answer = scripted ? s.answers.dequeue() : preset;
         s.boxes.push_back({text, caption, icon, buttons, answer, scripted});
         return answer;
     }
     if (s.terminated)
         return escapeButton(buttons);
     QMessageBox box(qtIcon(icon), caption, text, buttons, topWindow());
-    box.setDefaultButton(defaultButton(buttons));
+    box.setDefaultButton(preset);
     box.setEscapeButton(escapeButton(buttons));
     const int r = box.exec();
     if (r == 0 || !(buttons & QMessageBox::StandardButton(r)))

@@ -20,9 +20,10 @@ enum class Icon
 };
 
 // A modal message box; returns the button pressed (Escape or the close box give No/Cancel/OK,
-// whichever the box has).
+// whichever the box has). The default button is Yes or OK unless one is given.
 QMessageBox::StandardButton messageBox(const QString &text, const QString &caption,
-                                       QMessageBox::StandardButtons buttons, Icon icon);
+                                       QMessageBox::StandardButtons buttons, Icon icon,
+                                       QMessageBox::StandardButton defaultAnswer = QMessageBox::NoButton);
 
 // The message kinds of the program.
 void showError(const QString &text);   // "Ошибка", error icon, OK
@@ -56,7 +57,7 @@ template <class Obj, class... Args> auto handler(Obj *object, void (Obj::*method
 }
 
 // Test scripting: with testing on, message boxes and modal windows never block. Boxes take the
-// answers queued with answerNext() (else their default: Yes/OK, recorded as unscripted);
+// answers queued with answerNext() (else their default button, recorded as unscripted);
 // modal windows run the script queued for their class (else they return 0 at once, recorded).
 namespace Testing {
 

@@ -268,8 +268,10 @@ void TForm1::N5Click()
 
 void TForm1::N28Click()
 {
+    // Enter on the question must not empty the plant's records.
     if (Platform::messageBox(QStringLiteral("Очистить базу?"), QStringLiteral("Ошибка"),
-                             QMessageBox::Yes | QMessageBox::No, Platform::Icon::Error) != QMessageBox::Yes)
+                             QMessageBox::Yes | QMessageBox::No, Platform::Icon::Error,
+                             QMessageBox::No) != QMessageBox::Yes)
         return;
     Dataset *control = DataModule6->Control;
     control->close();

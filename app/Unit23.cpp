@@ -69,8 +69,6 @@ void TForm23::ComboBox1Change(int index)
 
 void TForm23::Button1Click()
 {
-    // A version check from the main window's timer must not run against a half-made connection.
-    VersionCheckPause pause;
     const DeploymentSettings settings = DeploymentSettings::load();
 
     Form45->CurrentShift = 1;
@@ -95,6 +93,9 @@ void TForm23::Button1Click()
     const QString password = Connection::quote(Form45->LoginPassword);
 
     try {
+        // A version check from the main window's timer must not run against a half-made
+        // connection; once it is made, the checks go on while the main window is open.
+        VersionCheckPause pause;
         DataModule6->ADO_DB->close();
         if (serverMode) {
             Form1->setWindowTitle(QStringLiteral("ZEMRA.ERP (сервер: ") + server + QStringLiteral(", БД: ") +
@@ -122,6 +123,10 @@ void TForm23::Button1Click()
     }
 
     applyRights(Form45->LoginName);
+    // Offered only to a login the server lets empty the tables.
+    const auto may = DataModule6->ADO_DB->query(
+        QStringLiteral("select has_table_privilege('accounts_dep.smena', 'TRUNCATE')::int"));
+    Form1->setItemEnabled(QStringLiteral("N28"), may->raw(0, 0) == "1");
     for (Dataset *s : {DataModule6->Smena1, DataModule6->Smena2, DataModule6->Smena3, DataModule6->Smena4})
         s->setParam(QStringLiteral("OK"), QStringLiteral("ta"));
 

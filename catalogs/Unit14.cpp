@@ -12,6 +12,10 @@ TForm14 *Form14 = nullptr;
 TForm14::TForm14(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::TForm14>())
 {
     m_ui->setupUi(this);
+    Catalog::bindColumn(m_ui->Edit1, "cmn_contractor.jur_person.s_full_caption");
+    Catalog::bindColumn(m_ui->Edit2, "cmn_contractor.jur_person.s_caption");
+    Catalog::bindColumn(m_ui->Edit3, "cmn_contractor.jur_person.s_inn");
+    Catalog::bindColumn(m_ui->Edit4, "cmn_contractor.jur_person.s_ogrn");
     applyConventions();
     connect(m_ui->Button5, &QPushButton::clicked, this, Platform::handler(this, &TForm14::Button5Click));
     connect(m_ui->Button6, &QPushButton::clicked, this, &QDialog::reject);

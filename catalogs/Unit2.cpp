@@ -35,6 +35,9 @@ TForm2::TForm2(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::T
     installWheelStepping(this, m_ui->LCB_staffpos);
     installWheelStepping(this, m_ui->LCB_department);
     installWheelStepping(this, m_ui->LCB_roles);
+    Catalog::bindColumn(m_ui->Edit1, "cmn_contractor.person.s_second_name");
+    Catalog::bindColumn(m_ui->Edit2, "cmn_contractor.person.s_first_name");
+    Catalog::bindColumn(m_ui->Edit3, "cmn_contractor.person.s_third_name");
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm2::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);

@@ -15,6 +15,8 @@ TForm27::TForm27(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     cb_department = Catalog::departmentTable(this);
     m_ui->p_department->setListSource(cb_department);
     installWheelStepping(this, m_ui->p_department);
+    Catalog::bindColumn(m_ui->Edit1, "hrms_staffpos.staffpos.s_caption");
+    Catalog::bindColumn(m_ui->Edit2, "hrms_staffpos.staffpos.s_description");
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm27::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);

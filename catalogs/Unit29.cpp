@@ -15,6 +15,7 @@ TForm29::TForm29(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     cb_department = Catalog::departmentTable(this);
     m_ui->p_department->setListSource(cb_department);
     installWheelStepping(this, m_ui->p_department);
+    Catalog::bindColumn(m_ui->Edit1, "cmn_inventory_items.nomenclature.s_caption");
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm29::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);

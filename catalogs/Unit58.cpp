@@ -12,6 +12,8 @@ TForm58 *Form58 = nullptr;
 TForm58::TForm58(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::TForm58>())
 {
     m_ui->setupUi(this);
+    Catalog::bindColumn(m_ui->Edit1, "adm_role.roles.s_name");
+    Catalog::bindColumn(m_ui->Edit2, "adm_role.roles.s_caption");
     applyConventions();
     connect(m_ui->Button5, &QPushButton::clicked, this, Platform::handler(this, &TForm58::Button5Click));
     connect(m_ui->Button4, &QPushButton::clicked, this, &QDialog::reject);

@@ -25,6 +25,12 @@ TForm7::TForm7(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::T
     m_ui->cb_operation_state->setListSource(operation_state);
     m_ui->cb_msm->setListSource(msm, QStringLiteral("id"), QStringLiteral("s_identification"));
     installWheelStepping(this, m_ui->combo_nomenclature);
+    Catalog::bindColumn(m_ui->Edit1, "cmn_inventory_items.inventory_items.marka");
+    Catalog::bindColumn(m_ui->Edit2, "cmn_inventory_items.inventory_items.massa");
+    Catalog::bindColumn(m_ui->Edit3, "cmn_inventory_items.inventory_items.width");
+    Catalog::bindColumn(m_ui->Edit4, "cmn_inventory_items.inventory_items.thick");
+    Catalog::bindColumn(m_ui->Edit5, "cmn_inventory_items.inventory_items.ral_cons");
+    Catalog::bindColumn(m_ui->Edit6, "cmn_inventory_items.inventory_items.massa_kg");
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm7::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);

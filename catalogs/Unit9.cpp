@@ -12,6 +12,8 @@ TForm9 *Form9 = nullptr;
 TForm9::TForm9(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::TForm9>())
 {
     m_ui->setupUi(this);
+    Catalog::bindColumn(m_ui->Edit1, "mnf_operation.operation_type.s_caption");
+    Catalog::bindColumn(m_ui->Edit2, "mnf_operation.operation_type.s_description");
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm9::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);

@@ -9,7 +9,10 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <libpq-fe.h>
+#include <sql.h>
+#include <sqlext.h>
 
 Connection::Connection(const QString &name, QObject *parent) : QObject(parent), m_name(name) {}
 
@@ -199,37 +202,77 @@ QByteArray canonicalText(const QVariant &v)
     }
 }
 
-// The user's reading of the errors a user can cause by ordinary work; the server's own text follows.
-QString plainWords(const PGresult *res)
+// The user's reading of the errors a user can cause by ordinary work, by the server's SQLSTATE;
+// the server's own text follows it.
+QString plainWords(const QByteArray &state, const QString &primary)
 {
-    const char *state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
-    const QByteArray primary = PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY);
-    if (!state)
-        return {};
-    if (qstrcmp(state, "23503") == 0)
-        return primary.startsWith("update or delete")
+    if (state == "23503")
+        return primary.contains(QLatin1String("update or delete"))
                    ? QStringLiteral("Запись используется в других данных и не может быть удалена или изменена.")
                    : QStringLiteral("Запись ссылается на данные, которых нет в базе.");
-    if (qstrcmp(state, "23505") == 0)
+    if (state == "23505")
         return QStringLiteral("Такая запись уже есть.");
-    if (qstrcmp(state, "42501") == 0)
+    if (state == "23514")
+        return QStringLiteral("Действие нарушает правила учёта и не выполнено.");
+    if (state == "42501")
         return QStringLiteral("Недостаточно прав для этого действия.");
+    if (state == "22001")
+        return QStringLiteral("Текст длиннее, чем допускает поле.");
+    if (state == "22003")
+        return QStringLiteral("Число слишком велико для поля.");
     return {};
+}
+
+QString readable(const QByteArray &state, const QString &primary, const QString &detail)
+{
+    QString text = primary;
+    const QString plain = plainWords(state, primary);
+    if (!plain.isEmpty())
+        text = plain + QLatin1Char('\n') + text;
+    if (!detail.isEmpty())
+        text += QLatin1Char('\n') + detail;
+    return text;
 }
 
 QString serverText(const PGresult *res, const PGconn *conn)
 {
     const char *primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    if (primary) {
-        QString text = QString::fromUtf8(primary);
-        const QString plain = plainWords(res);
-        if (!plain.isEmpty())
-            text = plain + QLatin1Char('\n') + text;
-        if (const char *detail = PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL))
-            text += QLatin1Char('\n') + QString::fromUtf8(detail);
-        return text;
-    }
+    if (primary)
+        return readable(PQresultErrorField(res, PG_DIAG_SQLSTATE), QString::fromUtf8(primary),
+                        QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL)));
     return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+}
+
+// The SQLSTATE of the failed statement, from the ODBC driver's diagnostics (the PostgreSQL driver
+// passes the server's own code through). QSqlError carries only the driver's native number.
+QByteArray odbcState(const QSqlQuery &query)
+{
+    const QVariant h = query.result() ? query.result()->handle() : QVariant();
+    if (!h.isValid() || !h.constData())
+        return {};
+    SQLHANDLE stmt = *static_cast<SQLHANDLE const *>(h.constData());
+    if (!stmt)
+        return {};
+    SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    const SQLRETURN r = SQLGetDiagRecA(SQL_HANDLE_STMT, stmt, 1, state, &native, nullptr, 0, &length);
+    if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(state));
+}
+
+// The driver's text without its prefixes ("ERROR:  ", "Error while executing the query").
+QString odbcPrimary(const QString &text)
+{
+    QString t = text;
+    t.remove(QStringLiteral("Error while executing the query"));
+    if (t.startsWith(QLatin1String("ERROR:")))
+        t = t.mid(6);
+    t = t.trimmed();
+    if (t.endsWith(QLatin1Char(';')))
+        t.chop(1);
+    return t.trimmed();
 }
 
 } // namespace
@@ -259,8 +302,12 @@ std::unique_ptr<ResultSet> Connection::run(const QString &sql, qint64 *affected)
     if (!q.exec(sql)) {
         if (m_txDepth > 0)
             m_txFailed = true;
-        throw DbError(q.lastError().databaseText().isEmpty() ? q.lastError().text()
-                                                             : q.lastError().databaseText());
+        const QString driverText = q.lastError().databaseText().isEmpty() ? q.lastError().text()
+                                                                          : q.lastError().databaseText();
+        const QByteArray state = odbcState(q);
+        if (plainWords(state, driverText).isEmpty())
+            throw DbError(driverText);
+        throw DbError(readable(state, odbcPrimary(driverText), QString()));
     }
     auto rows = std::make_unique<PackedResultSet>();
     if (affected)

@@ -98,6 +98,8 @@ TForm44::TForm44(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     commaForPoint(m_ui->Edit3);
     commaForPoint(m_ui->Edit1);
     m_ui->Edit2->installEventFilter(this);
+    Catalog::bindColumn(m_ui->Edit3, "mnf_app.app_spec.cnt");
+    Catalog::bindColumn(m_ui->Edit1, "mnf_app.app_spec.price");
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm44::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);

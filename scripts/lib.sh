@@ -10,7 +10,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libqt6sql6-odbc qt6-translations-l10n libgl-dev
   postgresql-15 postgresql-client-15 libpq-dev
-  unixodbc odbc-postgresql
+  unixodbc unixodbc-dev odbc-postgresql
   libxlsxwriter-dev
   xvfb xauth
 )

@@ -29,6 +29,7 @@ TForm10::TForm10(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     m_ui->Edit1->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), this));
     installWheelStepping(this, m_ui->cb_operation_state);
+    Catalog::bindColumn(m_ui->Edit3, "mnf_operation.operation.price");
     applyConventions();
     connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm10::Button1Click));
     connect(m_ui->Button4, &QPushButton::clicked, this, Platform::handler(this, &TForm10::Button4Click));

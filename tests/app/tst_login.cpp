@@ -221,6 +221,43 @@ private Q_SLOTS:
         QCOMPARE(seen.currentUser, name);
     }
 
+    void clearDatabaseOfferedOnlyWhereTheServerAllowsIt_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("planner1") << "planner1" << false;
+        QTest::newRow("econom") << "econom" << false;
+        QTest::newRow("senior1") << "senior1" << true;
+    }
+    void clearDatabaseOfferedOnlyWhereTheServerAllowsIt()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, offered);
+        bool enabled = !offered;
+        const Seen seen = login({directArg(), Fixture::database()}, user, user,
+                                [&] { enabled = Form1->itemEnabled(QStringLiteral("N28")); });
+        QVERIFY(seen.connected);
+        QCOMPARE(enabled, offered);
+    }
+
+    // The main window's timer keeps checking the version while a user works.
+    void newerBuildEndsARunningCopy()
+    {
+        QStringList texts;
+        const Seen seen = login({directArg(), Fixture::database()}, QStringLiteral("planner1"),
+                                QStringLiteral("planner1"), [&] {
+                                    Fixture::adminExec(QStringLiteral("update ver set d=29991231, t=0"));
+                                    Form1->Timer1Timer();
+                                    for (const ShownBox &b : Platform::Testing::shownBoxes())
+                                        texts << b.text;
+                                });
+        QVERIFY(seen.connected);
+        Form23->Timer1->stop();
+        QCOMPARE(texts, QStringList{QStringLiteral(
+                            "Версия программы не соответсвует БД! Запустите программу через 5 мин.")});
+        QVERIFY(Platform::Testing::terminateCount() >= 1);
+    }
+
     void escapeClosesTheMainWindow()
     {
         Platform::Testing::onModal(QStringLiteral("TForm1"), [](QDialog *main) {
@@ -260,6 +297,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("emptied");
         QTest::newRow("No") << "sys" << int(QMessageBox::No) << false;
+        QTest::newRow("Enter takes the default No") << "sys" << int(QMessageBox::NoButton) << false;
         QTest::newRow("Yes as sys") << "sys" << int(QMessageBox::Yes) << true;
         QTest::newRow("Yes as senior1") << "senior1" << int(QMessageBox::Yes) << true;
         QTest::newRow("Yes as planner1: refused") << "planner1" << int(QMessageBox::Yes) << false;
@@ -287,7 +325,10 @@ private Q_SLOTS:
             before[QLatin1String(t)] = count(t);
 
         Fixture::connectAs(user, user == QLatin1String("sys") ? QStringLiteral("vexmolb") : user);
-        Platform::Testing::answerNext(QMessageBox::StandardButton(answer));
+        if (answer != QMessageBox::NoButton)
+            Platform::Testing::answerNext(QMessageBox::StandardButton(answer));
+        // Connected without the login window: the item as an older menu state left it.
+        Form1->setItemEnabled(QStringLiteral("N28"), true);
         Form1->item(QStringLiteral("N28"))->trigger();
         Fixture::connectAs();
 
@@ -296,6 +337,8 @@ private Q_SLOTS:
         QCOMPARE(boxes[0].caption, QStringLiteral("Ошибка"));
         QCOMPARE(boxes[0].icon, Platform::Icon::Error);
         QCOMPARE(boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(boxes[0].answer, answer == QMessageBox::NoButton ? QMessageBox::No
+                                                                  : QMessageBox::StandardButton(answer));
         for (const char *t : operational)
             QCOMPARE(count(t), emptied ? 0 : before[QLatin1String(t)]);
         for (const char *t : catalogs) // catalogs survive
