@@ -1,5 +1,6 @@
 #include "app/Catalog.h"
 
+#include "app/Controls.h"
 #include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Columns.h"
@@ -166,6 +167,15 @@ Dataset *departmentTable(QObject *owner)
 bool requireFilled(const QString &text)
 {
     if (!text.trimmed().isEmpty())
+        return true;
+    Platform::showError(QStringLiteral("Все поля должны быть заполнены!"));
+    return false;
+}
+
+bool requireChosen(const DBLookupComboBox *lookup)
+{
+    const QVariant key = lookup->keyValue();
+    if (key.isValid() && key.toLongLong() > 0)
         return true;
     Platform::showError(QStringLiteral("Все поля должны быть заполнены!"));
     return false;

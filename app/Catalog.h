@@ -5,6 +5,7 @@
 #include <functional>
 
 class Dataset;
+class DBLookupComboBox;
 class QLineEdit;
 class QDialog;
 class QObject;
@@ -88,6 +89,9 @@ Dataset *departmentTable(QObject *owner);
 
 // "Все поля должны быть заполнены!" when the trimmed text is empty; returns false then.
 bool requireFilled(const QString &text);
+
+// The same message when nothing is chosen in the look-up; returns false then.
+bool requireChosen(const DBLookupComboBox *lookup);
 
 // Back to the row an edit started from: the record number when that row still has the id, else
 // the row with the id, else the record number (clamped).

@@ -26,7 +26,9 @@ TForm27::~TForm27() = default;
 
 void TForm27::Button1Click()
 {
-    if (!Catalog::requireFilled(m_ui->Edit1->text()))
+    // The list shows rows through their department: one saved without it could never be found
+    // again to change or delete.
+    if (!Catalog::requireFilled(m_ui->Edit1->text()) || !Catalog::requireChosen(m_ui->p_department))
         return;
     const QString name = SqlText(m_ui->Edit1->text());
     const QString description = SqlText(m_ui->Edit2->text());

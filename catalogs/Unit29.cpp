@@ -25,7 +25,9 @@ TForm29::~TForm29() = default;
 
 void TForm29::Button1Click()
 {
-    if (!Catalog::requireFilled(m_ui->Edit1->text()))
+    // The list shows rows through their department: one saved without it could never be found
+    // again to change or delete.
+    if (!Catalog::requireFilled(m_ui->Edit1->text()) || !Catalog::requireChosen(m_ui->p_department))
         return;
     const QString name = SqlText(m_ui->Edit1->text());
     const QString warehouse = m_ui->p_department->keyText();

@@ -64,16 +64,14 @@ INSERT INTO cmn_contractor.person(id, s_caption, s_second_name, s_first_name, s_
     (11, 'Егорова Наталья Ильинична',     'Егорова',   'Наталья', 'Ильинична',    3,  10, 6, true, '11'),
     (12, 'Орлов Максим Евгеньевич',       'Орлов',     'Максим',  'Евгеньевич',   10, 9,  7, true, '12');
 
--- Customers and suppliers. 7777 is the plant itself: shipments to it release
--- the reserve without taking the goods out of stock.
+-- Customers and suppliers (7777, the plant itself, comes with the schema).
 INSERT INTO cmn_contractor.jur_person(id, s_caption, s_full_caption, s_ogrn, s_inn) VALUES
     (1,    'СтройМонтаж',       'ООО «СтройМонтаж»',                 '1027700132195', '7701234567'),
     (2,    'Технопарк-Урал',    'АО «Технопарк-Урал»',               '1036603987654', '6658123456'),
     (3,    'Д''Арт Металл',     'ООО «Д''Арт Металл»',               '1156658001122', '6671045678'),
     (4,    'МеталлТорг',        'ООО «МеталлТорг»',                  '1096672003344', '6672301234'),
     (5,    'Краски Урала',      'ООО «Краски Урала»',                '1126679005566', '6679012345'),
-    (6,    'ИП Петров',         'ИП Петров Николай Степанович',      '318665800012345', '667101234567'),
-    (7777, 'Собственные нужды', 'Собственные нужды предприятия',     '', '');
+    (6,    'ИП Петров',         'ИП Петров Николай Степанович',      '318665800012345', '667101234567');
 
 INSERT INTO cmn_inventory_items.nomenclature(id, s_caption, id_department) VALUES
     (1, 'Металлопрокат',            8),

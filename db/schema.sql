@@ -204,9 +204,9 @@ $$;
 CREATE FUNCTION public.keep_reference_row() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
-    RAISE EXCEPTION 'row % of table "%" is a system row and cannot be deleted',
-          OLD::text, TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME
-          USING ERRCODE = 'restrict_violation';
+    RAISE EXCEPTION 'Это системная запись, её нельзя удалить.'
+          USING ERRCODE = 'restrict_violation',
+                DETAIL = format('row %s of table %s.%s', OLD::text, TG_TABLE_SCHEMA, TG_TABLE_NAME);
 END
 $$;
 
@@ -796,6 +796,35 @@ CREATE TRIGGER keep_reference_row BEFORE DELETE ON accounts_dep.hour_work
     FOR EACH ROW EXECUTE FUNCTION public.keep_reference_row();
 CREATE TRIGGER keep_reference_row BEFORE DELETE ON public.ver
     FOR EACH ROW EXECUTE FUNCTION public.keep_reference_row();
+-- The plant itself as a customer: shipping to it releases the reserve only.
+INSERT INTO cmn_contractor.jur_person(id, s_caption, s_full_caption)
+    VALUES (7777, 'Собственные нужды', 'Собственные нужды предприятия');
+CREATE TRIGGER keep_reference_row BEFORE DELETE ON cmn_contractor.jur_person
+    FOR EACH ROW WHEN (OLD.id = 7777) EXECUTE FUNCTION public.keep_reference_row();
+
+-- A department cannot end up inside itself: the chain of parents must reach
+-- the top level.
+CREATE FUNCTION cmn_department.department_no_cycle() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_parent numeric := NEW.id_parent;
+    v_steps  integer := 0;
+BEGIN
+    WHILE v_parent <> 0 LOOP
+        IF v_parent = NEW.id OR v_steps > 10000 THEN
+            RAISE EXCEPTION 'Подразделение не может входить само в себя (через вышестоящие подразделения).';
+        END IF;
+        SELECT d.id_parent INTO v_parent FROM cmn_department.department d WHERE d.id = v_parent;
+        IF NOT FOUND THEN
+            EXIT;
+        END IF;
+        v_steps := v_steps + 1;
+    END LOOP;
+    RETURN NEW;
+END
+$$;
+CREATE TRIGGER department_no_cycle BEFORE INSERT OR UPDATE OF id_parent ON cmn_department.department
+    FOR EACH ROW EXECUTE FUNCTION cmn_department.department_no_cycle();
 
 -- Operations carry product, source and source per piece of their process.
 CREATE FUNCTION mnf_operation.operation_norm() RETURNS trigger

@@ -100,7 +100,8 @@ private Q_SLOTS:
                         QStringLiteral("7701234567"), QStringLiteral("1027700132195")});
             list->Button1->click();
             Dataset *ds = DataModule6->jur_person;
-            QCOMPARE(ds->recordCount(), 2);
+            QCOMPARE(ds->recordCount(), 3); // with the plant itself
+
             QVERIFY(ds->locate(QStringLiteral("s_caption"), QStringLiteral("Д'Артаньян и Ко")));
             dartagnan = Catalog::currentId(ds);
 
@@ -160,7 +161,8 @@ private Q_SLOTS:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, QStringLiteral("Все поля должны быть заполнены!"));
         QCOMPARE(boxes[0].caption, QStringLiteral("Ошибка"));
-        QCOMPARE(Fixture::scalar(QStringLiteral("select count(*) from cmn_contractor.jur_person")).toInt(),
+        QCOMPARE(Fixture::scalar(QStringLiteral("select count(*) from cmn_contractor.jur_person where id<>7777"))
+                     .toInt(),
                  0);
     }
 
@@ -172,14 +174,15 @@ private Q_SLOTS:
         purchaseDoc(used);
         withContractors([&](Ui::TForm34 *list) {
             Dataset *ds = DataModule6->jur_person;
-            ds->last();
+            QVERIFY(ds->locate(QStringLiteral("s_caption"), QStringLiteral("В")));
             Platform::Testing::answerNext(QMessageBox::Yes);
             list->Button3->click();
-            QCOMPARE(Fixture::column(ds, "s_caption"), QStringList({"А", "Б"}));
-            QCOMPARE(ds->recNo(), 2);
+            QCOMPARE(Fixture::column(ds, "s_caption"), QStringList({"А", "Б", "Собственные нужды"}));
+            QCOMPARE(ds->recNo(), 3);
+            QVERIFY(ds->locate(QStringLiteral("s_caption"), QStringLiteral("Б")));
             Platform::Testing::answerNext(QMessageBox::Yes);
             list->Button3->click(); // "Б" has a purchase document
-            QCOMPARE(ds->recordCount(), 2);
+            QCOMPARE(ds->recordCount(), 3);
         });
         const auto boxes = Platform::Testing::shownBoxes();
         QCOMPARE(boxes.size(), 3);
@@ -190,6 +193,21 @@ private Q_SLOTS:
                      .toInt(),
                  1);
         QVERIFY(!DataModule6->ADO_DB->inTransaction());
+    }
+
+    void thePlantItselfCannotBeDeleted()
+    {
+        withContractors([&](Ui::TForm34 *list) {
+            QVERIFY(DataModule6->jur_person->locate(QStringLiteral("id"), 7777));
+            Platform::Testing::answerNext(QMessageBox::Yes);
+            list->Button3->click();
+        });
+        const auto boxes = Platform::Testing::shownBoxes();
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY2(boxes[1].text.startsWith(QStringLiteral("Это системная запись")), qPrintable(boxes[1].text));
+        QCOMPARE(Fixture::scalar(QStringLiteral("select count(*) from cmn_contractor.jur_person where id=7777"))
+                     .toInt(),
+                 1);
     }
 
     void requestsBoxListsContractorsWithPurchases()
@@ -208,14 +226,15 @@ private Q_SLOTS:
             // Each once, in order of id.
             QCOMPARE(Fixture::column(ds, "s_caption"), QStringList({"Б", "А"}));
             list->CheckBox1->click();
-            QCOMPARE(Fixture::column(ds, "s_caption"), QStringList({"А", "Б", "В"}));
+            QCOMPARE(Fixture::column(ds, "s_caption"), QStringList({"А", "Б", "В", "Собственные нужды"}));
             list->CheckBox1->click();
             QCOMPARE(ds->recordCount(), 2);
         });
         // Closed with the box ticked: the next opening lists everyone by name again.
         choose(99, [](Ui::TForm34 *list) {
             QVERIFY(!list->CheckBox1->isChecked());
-            QCOMPARE(Fixture::column(DataModule6->jur_person, "s_caption"), QStringList({"А", "Б", "В"}));
+            QCOMPARE(Fixture::column(DataModule6->jur_person, "s_caption"),
+                     QStringList({"А", "Б", "В", "Собственные нужды"}));
         });
     }
 

@@ -137,6 +137,34 @@ private Q_SLOTS:
                  QStringLiteral("Цех 1"));
     }
 
+    void aDepartmentCannotContainItself()
+    {
+        const int plant = Fixture::department(QStringLiteral("Завод"));
+        const int shop = Fixture::department(QStringLiteral("Цех 1"), -1, plant);
+        Fixture::department(QStringLiteral("Участок"), -1, shop);
+        for (const char *parent : {"Участок", "Завод"}) {
+            withDepartments([&](Ui::TForm30 *list) {
+                QVERIFY(DataModule6->department->locate(QStringLiteral("s_caption"), QStringLiteral("Завод")));
+                Platform::Testing::onModal(QStringLiteral("TForm31"), [&](QDialog *d) {
+                    Ui::TForm31 *e = Form31->ui();
+                    e->p_department->setCurrentIndex(e->p_department->findText(QString::fromUtf8(parent)));
+                    click(e->Button1);
+                    QVERIFY(d->isVisible());
+                });
+                click(list->Button2);
+            });
+        }
+        const auto boxes = Platform::Testing::shownBoxes();
+        QCOMPARE(boxes.size(), 2);
+        for (const auto &box : boxes)
+            QVERIFY2(box.text.startsWith(QStringLiteral("Подразделение не может входить само в себя")),
+                     qPrintable(box.text));
+        QCOMPARE(Fixture::scalar(
+                     QStringLiteral("select id_parent::int from cmn_department.department where id=%1").arg(plant))
+                     .toInt(),
+                 0);
+    }
+
     void emptyNameIsRefused()
     {
         withDepartments([](Ui::TForm30 *list) {
@@ -237,7 +265,7 @@ private Q_SLOTS:
         QVERIFY(Platform::Testing::shownBoxes().isEmpty());
     }
 
-    void positionsWithAndWithoutDepartment()
+    void positionNeedsADepartment()
     {
         Fixture::department(QStringLiteral("Цех 1"));
         Platform::Testing::onModal(QStringLiteral("TForm26"), [](QDialog *) {
@@ -248,18 +276,22 @@ private Q_SLOTS:
                     e->Edit1->setText(dep.isEmpty() ? QStringLiteral("Сторож") : QStringLiteral("Маляр"));
                     e->p_department->setCurrentIndex(e->p_department->findText(dep));
                     click(e->Button1);
+                    // Saved without a department it would drop out of the list for good.
+                    QCOMPARE(Form27->isVisible(), dep.isEmpty());
                 });
                 click(list->Button1);
             }
-            // The position without a department is not listed (the list joins on it).
             QCOMPARE(Fixture::column(DataModule6->staffpos, "s_caption"), QStringList({"Маляр"}));
             QCOMPARE(Fixture::column(DataModule6->staffpos, "s_dep"), QStringList({"Цех 1"}));
         });
         Form1->item(QStringLiteral("N8"))->trigger();
-        QCOMPARE(Fixture::scalar(QStringLiteral("select id_department::int from hrms_staffpos.staffpos where "
+        QCOMPARE(Fixture::scalar(QStringLiteral("select count(*) from hrms_staffpos.staffpos where "
                                                 "s_caption='Сторож'"))
                      .toInt(),
                  0);
+        const auto boxes = Platform::Testing::shownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QStringLiteral("Все поля должны быть заполнены!"));
     }
 
     void wheelStepsTheFocusedLookup()

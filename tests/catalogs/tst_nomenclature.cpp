@@ -40,7 +40,8 @@ void expectKindEdit(const QString &name, const QString &warehouse)
         Fixture::type(e->Edit1, name);
         e->p_department->setCurrentIndex(warehouse.isEmpty() ? -1 : e->p_department->findText(warehouse));
         e->Button1->click();
-        QVERIFY2(!d->isVisible(), "the edit window stays open");
+        // Without a warehouse the kind would drop out of the list for good: refused.
+        QVERIFY2(d->isVisible() == warehouse.isEmpty(), "the edit window closed or stayed open");
     });
 }
 
@@ -65,7 +66,6 @@ private Q_SLOTS:
             list->Button5->click();
             expectKindEdit(QStringLiteral("Прочее"), QString());
             list->Button5->click();
-            // A kind without a warehouse is not listed (the list joins on the department).
             QCOMPARE(Fixture::column(DataModule6->nomenclature, "s_caption"),
                      QStringList({"Крепёж \"М\" д'Арк"}));
             QCOMPARE(Fixture::column(DataModule6->nomenclature, "s_department"),
@@ -77,12 +77,13 @@ private Q_SLOTS:
                                            "n.s_caption = 'Крепёж \"М\" д''Арк'"))
                 .toString(),
             QStringLiteral("Склад О'Нила"));
-        QCOMPARE(
-            Fixture::scalar(QStringLiteral("select id_department::int from cmn_inventory_items.nomenclature "
-                                           "where s_caption='Прочее'"))
-                .toInt(),
-            0);
-        QVERIFY(Platform::Testing::shownBoxes().isEmpty());
+        QCOMPARE(Fixture::scalar(QStringLiteral("select count(*) from cmn_inventory_items.nomenclature "
+                                                "where s_caption='Прочее'"))
+                     .toInt(),
+                 0);
+        const auto boxes = Platform::Testing::shownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QStringLiteral("Все поля должны быть заполнены!"));
         QVERIFY(!Form29->cb_department->active()); // closing the window closes its table
     }
 
