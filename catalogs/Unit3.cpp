@@ -9,6 +9,8 @@
 #include "ui_Unit3.h"
 #include "ui_Unit7.h"
 
+#include <QSignalBlocker>
+
 TForm3 *Form3 = nullptr;
 
 namespace {
@@ -94,8 +96,15 @@ void TForm3::FormActivate()
 
 void TForm3::FormClose()
 {
-    DataModule6->inventory_items->close();
+    Dataset *ds = DataModule6->inventory_items;
+    ds->close();
     PresetNomenclature = -1;
+    // A search lives as long as one showing: the next opening, from the menu or a chooser, starts
+    // with every item (an opener that wants a filter sets it before showing).
+    const QSignalBlocker quiet(m_ui->Edit1);
+    m_ui->Edit1->clear();
+    ds->setFiltered(false);
+    ds->setFilter(QString());
 }
 
 void TForm3::Button1Click()

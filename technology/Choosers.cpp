@@ -34,16 +34,41 @@ void setSource(Dataset *row)
     Form33->GdsId = row->field(QStringLiteral("id")).asInt();
 }
 
+void setMadeItem(Dataset *row)
+{
+    const QString name = row->field(QStringLiteral("marka")).asString().trimmed();
+    Form33->ui()->Edit2->setText(name);
+    Form33->ui()->Edit3->setText(name);
+    Form33->ItemId = row->field(QStringLiteral("id")).asInt();
+}
+
+// TForm303 has a dataset of its own, so it can choose while the item list is open beneath.
+void chooseWithNomenclatureChooser(int tag, Catalog::ChooseTargets::Target target, const QString &where)
+{
+    Form303->ChooseTargets.set(tag, std::move(target));
+    Dataset *items = Form303->inventory_items;
+    const QString kept = items->sql();
+    items->close();
+    items->setSql(ItemChoice + where);
+    Form303->ui()->Button2->setText(QStringLiteral("Выбрать"));
+    Form303->Tag = tag;
+    items->open();
+    Platform::showModal(Form303);
+    items->close();
+    items->setSql(kept);
+}
+
 } // namespace
 
 void chooseItem(int tag, const QString &where)
 {
-    Form3->ChooseTargets.set(33, [](Dataset *row) {
-        const QString name = row->field(QStringLiteral("marka")).asString().trimmed();
-        Form33->ui()->Edit2->setText(name);
-        Form33->ui()->Edit3->setText(name);
-        Form33->ItemId = row->field(QStringLiteral("id")).asInt();
-    });
+    if (Form3->isVisible()) {
+        // The item list itself led here (its processes cell button): choosing in it would swap
+        // and close the shared dataset under the visible list.
+        chooseWithNomenclatureChooser(tag, tag == 33 ? setMadeItem : setSource, where);
+        return;
+    }
+    Form3->ChooseTargets.set(33, setMadeItem);
     Form3->ChooseTargets.set(3, setSource);
 
     Dataset *items = DataModule6->inventory_items;
@@ -60,17 +85,7 @@ void chooseItem(int tag, const QString &where)
 
 void chooseSourceWithNomenclatureChooser(const QString &where)
 {
-    Form303->ChooseTargets.set(3, setSource);
-    Dataset *items = Form303->inventory_items;
-    const QString kept = items->sql();
-    items->close();
-    items->setSql(ItemChoice + where);
-    Form303->ui()->Button2->setText(QStringLiteral("Выбрать"));
-    Form303->Tag = 3;
-    items->open();
-    Platform::showModal(Form303);
-    items->close();
-    items->setSql(kept);
+    chooseWithNomenclatureChooser(3, setSource, where);
 }
 
 void chooseOperationType()

@@ -6,7 +6,8 @@
 namespace Choosers {
 
 // The item list (TForm3) choosing for the process card: tag 33 = the item made, 3 = the source
-// item; `where` ends the item selection ("where ii.id_type <> 0", ...).
+// item; `where` ends the item selection ("where ii.id_type <> 0", ...). When the item list is
+// already open beneath (reached through its processes cell button), TForm303 chooses instead.
 void chooseItem(int tag, const QString &where);
 // The reduced chooser (TForm303) choosing the source item of a process for a preset item.
 void chooseSourceWithNomenclatureChooser(const QString &where);

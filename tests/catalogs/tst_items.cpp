@@ -1,4 +1,5 @@
 // Inventory items: the item list TForm3, the edit window TForm7 and the chooser TForm303.
+#include "app/Catalog.h"
 #include "app/DBGrid.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
@@ -463,6 +464,21 @@ private Q_SLOTS:
         QVERIFY(Platform::Testing::shownBoxes().isEmpty());
     }
 
+    void everyOpeningStartsWithEveryItem()
+    {
+        const int bar = item(QStringLiteral("Пруток"), 0, 0);
+        process(item(QStringLiteral("Болт")), bar);
+        withItems([](Ui::TForm3 *list) {
+            Fixture::type(list->Edit1, QStringLiteral("Бол"));
+            list->Edit1->clear(); // the catalog's own rule: only items with a process now
+            QCOMPARE(Fixture::column(DataModule6->inventory_items, "marka"), QStringList({"Болт"}));
+        });
+        withItems([](Ui::TForm3 *list) {
+            QCOMPARE(list->Edit1->text(), QString());
+            QCOMPARE(Fixture::column(DataModule6->inventory_items, "marka"), QStringList({"Болт", "Пруток"}));
+        });
+    }
+
     void clearingAnUntouchedSearchKeepsEveryItem()
     {
         item(QStringLiteral("Лист"));
@@ -619,6 +635,7 @@ private Q_SLOTS:
     {
         const int frame = item(QStringLiteral("Рама"));
         const int tube = item(QStringLiteral("Труба"), 0, 0);
+        const int stand = item(QStringLiteral("Стойка"));
         process(frame, tube);
         process(frame, tube);
         process(tube, tube);
@@ -629,15 +646,28 @@ private Q_SLOTS:
                 QCOMPARE(Form4->ItemId, frame);
                 QCOMPARE(DataModule6->proc_tech->recordCount(), 2); // only this item's
                 // A new process from here is for the item already.
-                Platform::Testing::onModal(QStringLiteral("TForm33"), [](QDialog *d) {
+                Platform::Testing::onModal(QStringLiteral("TForm33"), [&](QDialog *d) {
                     QCOMPARE(Form33->Tag, 11);
                     QCOMPARE(Form33->ui()->Edit2->text(), QStringLiteral("Рама"));
+                    // "..." of the item made: the item list is open beneath, so the plain chooser
+                    // chooses, and the list keeps its rows.
+                    Platform::Testing::onModal(QStringLiteral("TForm303"), [&](QDialog *) {
+                        QVERIFY(Form303->inventory_items->locate(QStringLiteral("id"), stand));
+                        Form303->ui()->Button2->click();
+                    });
+                    Form33->ui()->Button5->click();
+                    QCOMPARE(Form33->ItemId, stand);
+                    QCOMPARE(Form33->ui()->Edit2->text(), QStringLiteral("Стойка"));
                     d->reject();
                 });
                 Form4->ui()->Button1->click();
             });
             list->DBGridEh1->clickCellButton(12);
+            QVERIFY(DataModule6->inventory_items->active());
+            QCOMPARE(Catalog::currentId(DataModule6->inventory_items), frame);
         });
+        QCOMPARE(Platform::Testing::shownModals(),
+                 QStringList({"TForm3", "TForm4", "TForm33", "TForm303"}));
         QCOMPARE(Form4->Tag, 0);
         QVERIFY(!DataModule6->proc_tech->filtered());
         QVERIFY(!DataModule6->proc_tech->active());
