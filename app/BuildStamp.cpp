@@ -59,9 +59,11 @@ BuildStamp parseBuildStamp(const char *date, const char *time)
     return s;
 }
 
+// The moment of this build, written by the build whenever any part of the program changed.
+extern const char zemraBuildDate[];
+extern const char zemraBuildTime[];
+
 BuildStamp currentBuildStamp()
 {
-    // The time this file was compiled: a clean build (as every release and CI build is) stamps
-    // the whole program.
-    return parseBuildStamp(__DATE__, __TIME__);
+    return parseBuildStamp(zemraBuildDate, zemraBuildTime);
 }

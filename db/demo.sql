@@ -129,7 +129,7 @@ INSERT INTO mnf_operation.operation(id, id_proc_tech, id_type, id_state, price, 
 
 -- Opening stock, taken in by an accepted receipt order.
 INSERT INTO stk_stocks.stock_in(id, date_in, id_jur_pers, id_department, id_accomp_doc) VALUES
-    (1, '2025-02-03', 3, 8, '1184');
+    (1, current_date - 45, 3, 8, '1184');
 INSERT INTO stk_stocks.spec_in(id_stock_in, id_gds, id_msm, cnt_gds, price, accept) VALUES
     (1, 1, 1, 1500, 92.50,  true),
     (1, 2, 1, 800,  118.00, true),
@@ -152,10 +152,11 @@ INSERT INTO stk_stocks.stock(id_stock, id_ii, count, reserve, price, gds_price, 
     (7, 9,  200,  0, 105.00, 0,      0,     0,    0),
     (6, 11, 30,   0, 310.00, 150.00, 61.00, 24.00, 5);
 
--- Production requests with their lines and shipping counters.
+-- Production requests with their lines and shipping counters. Dates are counted from the
+-- day the demo is loaded, so the lists look like a plant at work.
 INSERT INTO mnf_app.app_doc(id, d_date, id_jur_person, id_person, d_mnf, d_out) VALUES
-    (1, '2025-03-10 09:15', 1, 2, '2025-03-17', '2025-03-28'),
-    (2, '2025-03-11 14:40', 6, 2, '2025-03-19', '2025-03-31');
+    (1, current_date - 9 + time '09:15', 1, 2, current_date - 2, current_date + 9),
+    (2, current_date - 8 + time '14:40', 6, 2, current_date + 1, current_date + 12);
 
 INSERT INTO mnf_app.app_spec(id, id_app_doc, id_ii, cnt, id_ral, id_gds, price, cost_price, master_id) VALUES
     (1, 1, 11, 120, 5, 9, 350.00, 310.00, 0),
@@ -169,7 +170,7 @@ INSERT INTO mnf_app.app_spec_ship(id_app_doc, id_ii, id_ral, cnt) VALUES
 
 -- An open purchase request for paint.
 INSERT INTO stk_purchase.purchase_doc(id, id_jur_person, id_person, d_in) VALUES
-    (1, 5, 12, '2025-03-14');
+    (1, 5, 12, current_date - 5);
 INSERT INTO stk_purchase.purchase_spec(id_purchase_doc, id_gds, cnt, cnt_need, gds_price) VALUES
     (1, 8, 20, 20, 515.00);
 

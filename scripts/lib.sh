@@ -41,10 +41,13 @@ install_packages() {
   fi
 }
 
+# build [TARGET...]: everything, or only the named targets (and what they need).
 build() {
   log "building in $BUILD_DIR"
   cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${ZEMRA_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-  cmake --build "$BUILD_DIR" -j "$(nproc)" -- --no-print-directory
+  local targets=()
+  for t in "$@"; do targets+=(--target "$t"); done
+  cmake --build "$BUILD_DIR" -j "$(nproc)" "${targets[@]}" -- --no-print-directory
 }
 
 # The PostgreSQL server runs as the invoking user, or as "postgres" when invoked as root

@@ -5,7 +5,8 @@
 source "$(dirname "$0")/lib.sh"
 
 install_packages
-build
+# The client only: the tests are built by scripts/test.sh.
+build zemra-erp
 
 PORT="${ZEMRA_DEV_PORT:-54329}"
 if [ "$(id -u)" = 0 ]; then
@@ -27,6 +28,7 @@ fi
 
 write_odbc_dsn "${ODBCINI:-$HOME/.odbc.ini}" zemra_erp_dev "$PORT" "$DB"
 log "database $DB on 127.0.0.1:$PORT (data source zemra_erp_dev)"
+log "to log in press «Вход» (the preset password logs in as sys), or type planner1 / planner1"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   log "no display: starting the client under Xvfb"
