@@ -95,7 +95,7 @@ void DBGrid::setColumns(const QVector<Column> &columns)
     m_columns = columns;
     QVector<DatasetModel::Column> modelColumns;
     for (const Column &c : columns)
-        modelColumns.push_back({c.field, c.title, c.centred, c.checkBox});
+        modelColumns.push_back({c.field, c.title, c.centred, c.checkBox, c.money ? 2 : -1});
     m_model->setColumns(modelColumns);
     applyColumns();
 }
@@ -105,10 +105,28 @@ void DBGrid::applyColumns()
     for (qsizetype i = 0; i < m_columns.size(); ++i) {
         const Column &c = m_columns[i];
         setColumnHidden(int(i), !c.visible);
-        if (c.width > 0)
-            setColumnWidth(int(i), c.width);
+        const int designed = c.width > 0 ? c.width : horizontalHeader()->defaultSectionSize();
+        // Cell buttons and check boxes keep their designed width; text columns widen to fit.
+        const bool fits = c.visible && !c.cellButton && !c.checkBox;
+        setColumnWidth(int(i), fits ? std::max(designed, std::min(fitWidth(int(i)), MaxFitWidth)) : designed);
         setItemDelegateForColumn(int(i), c.cellButton ? m_buttonDelegate : nullptr);
     }
+}
+
+int DBGrid::fitWidth(int column) const
+{
+    // Room for the cell's margins and the grid line; a title also for its sort indicator.
+    const int cellPadding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    const QString title = m_model->headerData(column, Qt::Horizontal).toString();
+    int width = horizontalHeader()->fontMetrics().horizontalAdvance(title) + cellPadding + 8;
+    const QFontMetrics cells = fontMetrics();
+    const int rows = std::min(m_model->rowCount(), FitRecords);
+    for (int r = 0; r < rows; ++r) {
+        const QString text = m_model->data(m_model->index(r, column)).toString();
+        if (!text.isEmpty())
+            width = std::max(width, cells.horizontalAdvance(text) + cellPadding);
+    }
+    return width;
 }
 
 void DBGrid::setRowColor(DatasetModel::RowColor color)

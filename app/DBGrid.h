@@ -8,7 +8,9 @@ class Dataset;
 
 // The data-aware grid of the windows: read-only, whole-row selection, bound to a dataset whose
 // current record it shows and moves. Columns are bound to fields by name; a column can be
-// hidden, centred, a check box, or carry an ellipsis cell button.
+// hidden, centred, a check box, a money column, or carry an ellipsis cell button.
+// A column is at least as wide as its title and its widest value (within a cap), and a title
+// click sorts by its field, ascending then descending, unless the window sorts by titles itself.
 class DBGrid : public QTableView
 {
     Q_OBJECT
@@ -22,7 +24,16 @@ public:
         bool visible = true;
         bool checkBox = false;
         bool cellButton = false;
+        bool money = false; // two decimals, right-aligned ("92,50")
     };
+
+    // A column of money: two decimals, right-aligned.
+    static Column moneyColumn(const QString &field, const QString &title, int width = -1)
+    {
+        Column c{field, title, width};
+        c.money = true;
+        return c;
+    }
 
     explicit DBGrid(QWidget *parent = nullptr);
 
@@ -38,8 +49,16 @@ public:
     QList<int> selectedRecords() const;
     // Bold, centred titles.
     void setTitlesBold(bool on);
-    // Titles sort the dataset by their column's field, toggling ascending and descending.
+    // Titles sort the dataset by their column's field, toggling ascending and descending (the
+    // default). Off for a window whose own TitleClick handler keeps its own sort texts.
     void setSortByTitle(bool on) { m_sortByTitle = on; }
+    bool sortByTitle() const { return m_sortByTitle; }
+
+    // The widest a column grows to fit its title and values.
+    static constexpr int MaxFitWidth = 400;
+    // Only so many records are measured for the fit, so that a long list stays quick to sort
+    // and filter.
+    static constexpr int FitRecords = 500;
 
     // Test and automation helpers: what a user's click on a title or a cell button does.
     void clickTitle(int column);
@@ -58,10 +77,11 @@ protected:
 private:
     void followDataset(int recNo);
     void applyColumns();
+    int fitWidth(int column) const;
 
     DatasetModel *m_model;
     QAbstractItemDelegate *m_buttonDelegate;
     QVector<Column> m_columns;
     bool m_syncing = false;
-    bool m_sortByTitle = false;
+    bool m_sortByTitle = true;
 };

@@ -34,7 +34,7 @@ TForm3::TForm3(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::T
     button.cellButton = true;
     grid->setColumns({{QStringLiteral("marka"), QStringLiteral("Наименование"), 220},
                       {QStringLiteral("s_nom"), QStringLiteral("Вид номенклатуры"), 130},
-                      {QStringLiteral("cost_price"), QStringLiteral("Себес."), 70},
+                      DBGrid::moneyColumn(QStringLiteral("cost_price"), QStringLiteral("Себес."), 70),
                       {QStringLiteral("s_identification"), QStringLiteral("Ед. изм."), 60, true},
                       {QStringLiteral("width"), QStringLiteral("Длина"), 60},
                       {QStringLiteral("thick"), QStringLiteral("Толщина"), 60},
@@ -52,6 +52,7 @@ TForm3::TForm3(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::T
     connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm3::Button3Click));
     connect(m_ui->Button8, &QPushButton::clicked, this, &QDialog::reject);
     connect(grid, &DBGrid::dblClick, this, Platform::handler(this, &TForm3::Button2Click));
+    grid->setSortByTitle(false); // its own sort texts
     connect(grid, &DBGrid::titleClick, this, Platform::handler(this, &TForm3::DBGridEh1TitleClick));
     connect(grid, &DBGrid::cellButtonClick, this, [this](int column) {
         if (column == CellButtonColumn)

@@ -36,6 +36,7 @@ TForm303::TForm303(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<U
     connect(m_ui->Button2, &QPushButton::clicked, this, Platform::handler(this, &TForm303::Button2Click));
     connect(m_ui->Button8, &QPushButton::clicked, this, &QDialog::reject);
     connect(grid, &DBGrid::dblClick, this, Platform::handler(this, &TForm303::Button2Click));
+    grid->setSortByTitle(false); // its own sort texts
     connect(grid, &DBGrid::titleClick, this, Platform::handler(this, &TForm303::DBGridEh1TitleClick));
     connect(m_ui->Edit1, &QLineEdit::textChanged, this, Platform::handler(this, &TForm303::Edit1Change));
 }

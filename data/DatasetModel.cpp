@@ -1,6 +1,26 @@
 #include "data/DatasetModel.h"
 
 #include "data/Dataset.h"
+#include "data/Numbers.h"
+
+#include <cmath>
+
+namespace {
+
+// A number with a fixed count of decimals and the workstation's decimal comma ("92,50").
+QString fixedDecimals(QByteArrayView raw, int decimals)
+{
+    bool ok = false;
+    const double value = QByteArray(raw.data(), raw.size()).toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return QString::fromUtf8(raw.data(), raw.size());
+    double rounded = Numbers::roundHalfEven(value, decimals);
+    if (rounded == 0)
+        rounded = 0; // a tiny negative shows as "0,00", not "-0,00"
+    return QString::number(rounded, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+} // namespace
 
 DatasetModel::DatasetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -76,9 +96,13 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         return {};
     }
     const Column *column = m_columns.isEmpty() ? nullptr : &m_columns[index.column()];
-    if (role == Qt::TextAlignmentRole)
-        return column && column->centred ? QVariant(Qt::AlignCenter)
-                                         : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::TextAlignmentRole) {
+        if (column && column->centred)
+            return QVariant(Qt::AlignCenter);
+        if (column && column->decimals >= 0)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    }
     const int col = fieldColumn(index.column());
     if (col < 0)
         return {};
@@ -90,8 +114,13 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         }
         return {};
     }
-    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole)
+    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole) {
+        const FieldKind kind = m_ds->fieldKind(col);
+        if (column && column->decimals >= 0 && !m_ds->isNull(index.row(), col) &&
+            (kind == FieldKind::Decimal || kind == FieldKind::Float || kind == FieldKind::Integer))
+            return fixedDecimals(m_ds->raw(index.row(), col), column->decimals);
         return m_ds->displayText(index.row(), col);
+    }
     return {};
 }
 
@@ -125,7 +154,7 @@ void DatasetModel::toggleSort(int column)
     if (!m_ds)
         return;
     const QString f = fieldOf(column);
-    if (f.isEmpty())
+    if (f.isEmpty() || !m_ds->active() || !m_ds->hasField(f))
         return;
     const QString asc = f + QStringLiteral(" ASC");
     m_ds->setSort(m_ds->sort().compare(asc, Qt::CaseInsensitive) == 0 ? f + QStringLiteral(" DESC") : asc);

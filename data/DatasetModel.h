@@ -20,6 +20,9 @@ public:
         QString title;
         bool centred = false;
         bool checkBox = false; // a boolean field shown as a check box
+        // Numbers shown with exactly this many decimals (2 for money), right-aligned, halves
+        // rounded to the even neighbour; -1: as the field shows itself.
+        int decimals = -1;
     };
     // A row's background: invalid for the default. Gets the 0-based visible record.
     using RowColor = std::function<QColor(const Dataset *, int record)>;
@@ -41,6 +44,7 @@ public:
 
     QString fieldOf(int column) const;
     // A title click: sorts the dataset by that column's field, ascending first, then toggling.
+    // A column without a field of the dataset does not sort.
     void toggleSort(int column);
 
 private:

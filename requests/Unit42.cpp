@@ -56,8 +56,8 @@ TForm42::TForm42(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
                       {QStringLiteral("cnt"), QStringLiteral("Количество"), 90},
                       {QStringLiteral("msm_s_caption"), QStringLiteral("Ед. изм."), 60, true},
                       {QStringLiteral("ral_s_code"), QStringLiteral("Цвет"), 90},
-                      {QStringLiteral("price"), QStringLiteral("Цена"), 90},
-                      {QStringLiteral("cost_price"), QStringLiteral("Себес."), 90},
+                      DBGrid::moneyColumn(QStringLiteral("price"), QStringLiteral("Цена"), 90),
+                      DBGrid::moneyColumn(QStringLiteral("cost_price"), QStringLiteral("Себес."), 90),
                       {QStringLiteral("s_state"), QStringLiteral("Состояние"), 100},
                       done});
     // Lines still being drawn up stand out.

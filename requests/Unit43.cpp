@@ -83,26 +83,45 @@ void TForm43::Button1Click()
         Platform::showError(QStringLiteral("Все поля должны быть заполнены!"));
         return;
     }
+    if (m_ui->DateTimePicker2->date() < m_ui->DateTimePicker1->date()) {
+        Platform::showError(QStringLiteral("Дата отгрузки не может быть раньше даты производства!"));
+        return;
+    }
     // The server reads dates day first.
     const QString mnf = m_ui->DateTimePicker1->date().toString(QStringLiteral("dd.MM.yyyy"));
     const QString out = m_ui->DateTimePicker2->date().toString(QStringLiteral("dd.MM.yyyy"));
     int id = EditId;
-    Action action(DataModule6->ADO_DB);
-    if (Tag == 1) {
-        DataModule6->cmd_all->execute(
-            QStringLiteral("INSERT INTO mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out)VALUES(") +
-            QString::number(JurPersonId) + QStringLiteral(", ") + QString::number(PersonId) +
-            QStringLiteral(", '") + mnf + QStringLiteral("', '") + out + QStringLiteral("')"));
-        new_id->open();
-        id = new_id->field(QStringLiteral("id")).asInt();
-        new_id->close();
-    } else {
-        DataModule6->cmd_all->execute(
-            QStringLiteral("UPDATE mnf_app.app_doc SET id_jur_person=") + QString::number(JurPersonId) +
-            QStringLiteral(", id_person=") + QString::number(PersonId) + QStringLiteral(", d_mnf='") + mnf +
-            QStringLiteral("', d_out='") + out + QStringLiteral("' where id=") + QString::number(EditId));
+    bool refused = false;
+    {
+        Action action(DataModule6->ADO_DB);
+        if (Tag == 1) {
+            DataModule6->cmd_all->execute(
+                QStringLiteral("INSERT INTO mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out)VALUES(") +
+                QString::number(JurPersonId) + QStringLiteral(", ") + QString::number(PersonId) +
+                QStringLiteral(", '") + mnf + QStringLiteral("', '") + out + QStringLiteral("')"));
+            new_id->open();
+            id = new_id->field(QStringLiteral("id")).asInt();
+            new_id->close();
+        } else {
+            // Only a request still being drawn up: another workstation may have shipped or deleted
+            // it while the card was open.
+            refused = DataModule6->cmd_all->execute(
+                          QStringLiteral("UPDATE mnf_app.app_doc SET id_jur_person=") +
+                          QString::number(JurPersonId) + QStringLiteral(", id_person=") +
+                          QString::number(PersonId) + QStringLiteral(", d_mnf='") + mnf +
+                          QStringLiteral("', d_out='") + out + QStringLiteral("' where id=") +
+                          QString::number(EditId) + QStringLiteral(" and state=0")) != 1;
+        }
+        if (!refused)
+            action.commit();
     }
-    action.commit();
+    if (refused) {
+        // The register shows what became of the request.
+        if (DataModule6->app_doc->active())
+            Catalog::reopenOnId(DataModule6->app_doc, EditId);
+        Platform::showError(QStringLiteral("Заявка уже отгружена или удалена! Изменение невозможно."));
+        return;
+    }
     if (DataModule6->app_doc->active())
         Catalog::reopenOnId(DataModule6->app_doc, id);
     accept();

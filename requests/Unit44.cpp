@@ -87,9 +87,13 @@ TForm44::TForm44(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
                     QStringLiteral("SELECT count(*) as cnt FROM mnf_app.app_spec as1 where id_ii =:id_ii and "
                                    "as1.id_app_doc = :id_app_doc and as1.id_ral = :id_ral "),
                     this);
-    edit_line = new Dataset(
-        DataModule6->ADO_DB, QStringLiteral("edit_line"),
-        QStringLiteral("select id_ii, id_ral, state from mnf_app.app_spec where id=:id for update"), this);
+    edit_line = new Dataset(DataModule6->ADO_DB, QStringLiteral("edit_line"),
+                            QStringLiteral("select id_ii, id_ral, state, (cost_price*1.2)::t_money as "
+                                           "cost_price from mnf_app.app_spec where id=:id for update"),
+                            this);
+    request_lock =
+        new Dataset(DataModule6->ADO_DB, QStringLiteral("request_lock"),
+                    QStringLiteral("select state from mnf_app.app_doc where id=:id for no key update"), this);
     m_ui->LCB_ral->setListSource(ral, QStringLiteral("id"), QStringLiteral("s_code"));
     connect(cost_price, &Dataset::reset, this, [this] {
         const bool has = cost_price->active() && !cost_price->isEmpty();
@@ -160,6 +164,33 @@ void TForm44::Button5Click()
     openCostPrice();
 }
 
+qint64 TForm44::linesWith(int item, int colour)
+{
+    cnt_ii->close();
+    cnt_ii->setParam(QStringLiteral("id_ii"), item);
+    cnt_ii->setParam(QStringLiteral("id_app_doc"), RequestId);
+    cnt_ii->setParam(QStringLiteral("id_ral"), colour);
+    cnt_ii->open();
+    const qint64 lines = cnt_ii->field(QStringLiteral("cnt")).asInteger();
+    cnt_ii->close();
+    return lines;
+}
+
+bool TForm44::readEditLine(int colour, bool *sameKey, double *costWithVat)
+{
+    edit_line->close();
+    edit_line->setParam(QStringLiteral("id"), EditId);
+    edit_line->open();
+    const bool drawnUp = !edit_line->isEmpty() && edit_line->field(QStringLiteral("state")).asInt() == 0;
+    *sameKey = drawnUp && edit_line->field(QStringLiteral("id_ii")).asInt() == ItemId &&
+               edit_line->field(QStringLiteral("id_ral")).asInt() == colour;
+    *costWithVat = drawnUp ? edit_line->field(QStringLiteral("cost_price")).asFloat() : 0;
+    m_lineItem = drawnUp ? edit_line->field(QStringLiteral("id_ii")).asInt() : 0;
+    m_lineRal = drawnUp ? edit_line->field(QStringLiteral("id_ral")).asInt() : 0;
+    edit_line->close();
+    return drawnUp;
+}
+
 void TForm44::Button1Click()
 {
     const int chosenRal = m_ui->LCB_ral->keyText().toInt();
@@ -172,30 +203,17 @@ void TForm44::Button1Click()
     const int colour = Painted ? chosenRal : 0;
     const QString changeRefusal =
         QStringLiteral("Невозможно изменить принятую в работу строку спецификации!");
+    const QString duplicate = QStringLiteral("Такая позиция есть в спецификации!");
 
+    // A changed line that keeps its item and colour keeps the cost price it was made at.
     bool sameKey = false;
-    if (Tag != 1) {
-        edit_line->close();
-        edit_line->setParam(QStringLiteral("id"), EditId);
-        edit_line->open();
-        const bool drawnUp = !edit_line->isEmpty() && edit_line->field(QStringLiteral("state")).asInt() == 0;
-        sameKey = drawnUp && edit_line->field(QStringLiteral("id_ii")).asInt() == ItemId &&
-                  edit_line->field(QStringLiteral("id_ral")).asInt() == colour;
-        edit_line->close();
-        if (!drawnUp) {
-            Platform::showError(changeRefusal);
-            return;
-        }
+    double keptCost = 0;
+    if (Tag != 1 && !readEditLine(colour, &sameKey, &keptCost)) {
+        Platform::showError(changeRefusal);
+        return;
     }
-    cnt_ii->close();
-    cnt_ii->setParam(QStringLiteral("id_ii"), ItemId);
-    cnt_ii->setParam(QStringLiteral("id_app_doc"), RequestId);
-    cnt_ii->setParam(QStringLiteral("id_ral"), colour);
-    cnt_ii->open();
-    const qint64 same = cnt_ii->field(QStringLiteral("cnt")).asInteger();
-    cnt_ii->close();
-    if (same > 0 && !sameKey) {
-        Platform::showError(QStringLiteral("Такая позиция есть в спецификации!"));
+    if (linesWith(ItemId, colour) > (sameKey ? 1 : 0)) {
+        Platform::showError(duplicate);
         return;
     }
     if (Painted && chosenRal <= 0) {
@@ -211,7 +229,8 @@ void TForm44::Button1Click()
     if (!cost_price->active())
         openCostPrice();
     const bool costed = cost_price->active() && !cost_price->isEmpty();
-    const double withVat = costed ? cost_price->field(QStringLiteral("cost_price")).asFloat() : 0;
+    const double withVat =
+        sameKey ? keptCost : (costed ? cost_price->field(QStringLiteral("cost_price")).asFloat() : 0);
     const QString costSql = SqlNumber(
         costed ? cost_price->field(QStringLiteral("cost_price_20")).asString().trimmed() : QString());
     // Compared as the money values they are stored as.
@@ -221,57 +240,65 @@ void TForm44::Button1Click()
 
     const QString item = QString::number(ItemId), request = QString::number(RequestId),
                   ralText = QString::number(colour);
-    bool refused = false;
+    const auto insertCounter = [&] {
+        DataModule6->cmd_all->execute(
+            QStringLiteral("INSERT INTO mnf_app.app_spec_ship(id_ii, id_app_doc, id_ral, cnt)VALUES(") +
+            item + QStringLiteral(", ") + request + QStringLiteral(", ") + ralText + QStringLiteral(", ") +
+            countSql + QStringLiteral(")"));
+    };
+    QString refusal;
     {
         Action action(DataModule6->ADO_DB);
-        if (Tag == 1) {
+        // The request header, locked: lines of one request are written one workstation at a time,
+        // and a request shipped or deleted meanwhile takes none.
+        request_lock->close();
+        request_lock->setParam(QStringLiteral("id"), RequestId);
+        request_lock->open();
+        if (request_lock->isEmpty() || request_lock->field(QStringLiteral("state")).asInt() != 0)
+            refusal = QStringLiteral("Заявка уже отгружена или удалена! Изменение невозможно.");
+        request_lock->close();
+        // Read again under the locks: a line accepted meanwhile keeps its stock and reserves, and
+        // an item and colour added meanwhile is not added twice.
+        if (refusal.isEmpty() && Tag != 1 && !readEditLine(colour, &sameKey, &keptCost))
+            refusal = changeRefusal;
+        if (refusal.isEmpty() && linesWith(ItemId, colour) > (sameKey ? 1 : 0))
+            refusal = duplicate;
+        if (refusal.isEmpty() && Tag == 1) {
             DataModule6->cmd_all->execute(
                 QStringLiteral("INSERT INTO mnf_app.app_spec(id_ii, cnt, id_app_doc, id_ral, id_gds, price, "
                                "cost_price, master_id)VALUES(") +
                 item + QStringLiteral(", ") + countSql + QStringLiteral(", ") + request +
                 QStringLiteral(", ") + ralText + QStringLiteral(",") + QString::number(SourceId) +
                 QStringLiteral(", ") + priceSql + QStringLiteral(", ") + costSql + QStringLiteral(",0)"));
-            DataModule6->cmd_all->execute(
-                QStringLiteral("INSERT INTO mnf_app.app_spec_ship(id_ii, id_app_doc, id_ral, cnt)VALUES(") +
-                item + QStringLiteral(", ") + request + QStringLiteral(", ") + ralText +
-                QStringLiteral(", ") + countSql + QStringLiteral(")"));
-            action.commit();
-        } else {
-            // Locked and read again: a line accepted meanwhile keeps its stock and reserves.
-            edit_line->close();
-            edit_line->setParam(QStringLiteral("id"), EditId);
-            edit_line->open();
-            refused = edit_line->isEmpty() || edit_line->field(QStringLiteral("state")).asInt() != 0;
-            const QString oldItem =
-                refused ? QString() : QString::number(edit_line->field(QStringLiteral("id_ii")).asInt());
-            const QString oldRal =
-                refused ? QString() : QString::number(edit_line->field(QStringLiteral("id_ral")).asInt());
-            edit_line->close();
-            if (!refused) {
+            insertCounter();
+        } else if (refusal.isEmpty()) {
+            const QString line = QString::number(EditId);
+            if (sameKey) {
+                // Count and price only: the item, colour, source and cost stay as made.
+                DataModule6->cmd_all->execute(QStringLiteral("UPDATE mnf_app.app_spec SET cnt=") + countSql +
+                                              QStringLiteral(", price=") + priceSql +
+                                              QStringLiteral(" where id=") + line);
+            } else {
                 DataModule6->cmd_all->execute(
                     QStringLiteral("UPDATE mnf_app.app_spec SET id_ii=") + item + QStringLiteral(", cnt=") +
                     countSql + QStringLiteral(", id_ral=") + ralText + QStringLiteral(", id_gds=") +
                     QString::number(SourceId) + QStringLiteral(", price=") + priceSql +
-                    QStringLiteral(", cost_price=") + costSql + QStringLiteral(" where id=") +
-                    QString::number(EditId));
-                // The shipping counter follows its line.
-                const qint64 moved = DataModule6->cmd_all->execute(
-                    QStringLiteral("UPDATE mnf_app.app_spec_ship SET id_ii=") + item +
-                    QStringLiteral(", id_ral=") + ralText + QStringLiteral(", cnt=") + countSql +
-                    QStringLiteral(" where id_app_doc=") + request + QStringLiteral(" and id_ii=") + oldItem +
-                    QStringLiteral(" and id_ral=") + oldRal);
-                if (moved == 0)
-                    DataModule6->cmd_all->execute(
-                        QStringLiteral(
-                            "INSERT INTO mnf_app.app_spec_ship(id_ii, id_app_doc, id_ral, cnt)VALUES(") +
-                        item + QStringLiteral(", ") + request + QStringLiteral(", ") + ralText +
-                        QStringLiteral(", ") + countSql + QStringLiteral(")"));
-                action.commit();
+                    QStringLiteral(", cost_price=") + costSql + QStringLiteral(" where id=") + line);
             }
+            // The shipping counter follows its line (the old key is the line's before the update).
+            const qint64 moved = DataModule6->cmd_all->execute(
+                QStringLiteral("UPDATE mnf_app.app_spec_ship SET id_ii=") + item +
+                QStringLiteral(", id_ral=") + ralText + QStringLiteral(", cnt=") + countSql +
+                QStringLiteral(" where id_app_doc=") + request + QStringLiteral(" and id_ii=") +
+                QString::number(m_lineItem) + QStringLiteral(" and id_ral=") + QString::number(m_lineRal));
+            if (moved == 0)
+                insertCounter();
         }
+        if (refusal.isEmpty())
+            action.commit();
     }
-    if (refused) {
-        Platform::showError(changeRefusal);
+    if (!refusal.isEmpty()) {
+        Platform::showError(refusal);
         return;
     }
     RalId = colour;

@@ -34,8 +34,11 @@ public:
     Dataset *cost_price;
     // Lines of the request with that item and colour (id_ii, id_app_doc, id_ral).
     Dataset *cnt_ii;
-    // The line being changed, locked while it is rewritten (parameter id).
+    // The line being changed, locked while it is rewritten (parameter id), with its cost price
+    // with VAT.
     Dataset *edit_line;
+    // The request's header, locked while its lines are written (parameter id).
+    Dataset *request_lock;
 
     void Button1Click(); // write
     void Button5Click(); // choose the item
@@ -49,7 +52,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Lines of the request with that item and colour.
+    qint64 linesWith(int item, int colour);
+    // Reads the line being changed: false when it is gone or no longer drawn up; sameKey when it
+    // already has the chosen item and colour; its cost price with VAT; its item and colour into
+    // m_lineItem and m_lineRal.
+    bool readEditLine(int colour, bool *sameKey, double *costWithVat);
+
     std::unique_ptr<Ui::TForm44> m_ui;
+    int m_lineItem = 0;
+    int m_lineRal = 0;
 };
 
 extern TForm44 *Form44;

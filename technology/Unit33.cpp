@@ -28,7 +28,7 @@ TForm33::TForm33(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     m_ui->DBGrid1->setColumns({{QStringLiteral("orderby"), QStringLiteral("Номер п.п."), 90},
                                {QStringLiteral("s_type"), QStringLiteral("Операция"), 300},
                                {QStringLiteral("s_state"), QStringLiteral("Результат"), 160},
-                               {QStringLiteral("price"), QStringLiteral("Цена"), 90}});
+                               DBGrid::moneyColumn(QStringLiteral("price"), QStringLiteral("Цена"), 90)});
     Catalog::bindColumn(m_ui->Edit3, "mnf_proc_tech.proc_tech.s_caption");
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm33::Button1Click));

@@ -14,11 +14,12 @@ TForm4::TForm4(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::T
 {
     m_ui->setupUi(this);
     m_ui->DBGrid1->setDataset(DataModule6->proc_tech);
-    m_ui->DBGrid1->setColumns({{QStringLiteral("id"), QStringLiteral("Номер"), 70},
-                               {QStringLiteral("s_ii"), QStringLiteral("Изделие"), 230},
-                               {QStringLiteral("s_gds"), QStringLiteral("Материал"), 200},
-                               {QStringLiteral("s_caption"), QStringLiteral("Наименование"), 200},
-                               {QStringLiteral("full_price"), QStringLiteral("Цена"), 80}});
+    m_ui->DBGrid1->setColumns(
+        {{QStringLiteral("id"), QStringLiteral("Номер"), 70},
+         {QStringLiteral("s_ii"), QStringLiteral("Изделие"), 230},
+         {QStringLiteral("s_gds"), QStringLiteral("Материал"), 200},
+         {QStringLiteral("s_caption"), QStringLiteral("Наименование"), 200},
+         DBGrid::moneyColumn(QStringLiteral("full_price"), QStringLiteral("Цена"), 80)});
     Catalog::installSearchKeys(m_ui->Edit1, DataModule6->proc_tech, false);
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm4::Button1Click));
@@ -26,6 +27,7 @@ TForm4::TForm4(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::T
     connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm4::Button3Click));
     connect(m_ui->Button9, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->DBGrid1, &DBGrid::dblClick, this, Platform::handler(this, &TForm4::Button2Click));
+    m_ui->DBGrid1->setSortByTitle(false); // its own sort texts
     connect(m_ui->DBGrid1, &DBGrid::titleClick, this, Platform::handler(this, &TForm4::DBGrid1TitleClick));
     connect(m_ui->Edit1, &QLineEdit::textChanged, this, Platform::handler(this, &TForm4::Edit1Change));
 }

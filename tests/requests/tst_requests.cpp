@@ -293,6 +293,9 @@ private Q_SLOTS:
                 QCOMPARE(Fixture::column(groups, "cost_price"), QStringList({"126", "372", "372"}));
                 DatasetModel *model = lines->DBGridEh1->datasetModel();
                 QCOMPARE(model->data(model->index(0, 3)).toString(), QString()); // no colour: the placeholder
+                // Money with two decimals.
+                QCOMPARE(model->data(model->index(0, 4)).toString(), QStringLiteral("130,00"));
+                QCOMPARE(model->data(model->index(0, 5)).toString(), QStringLiteral("126,00"));
                 QCOMPARE(model->data(model->index(0, 0), Qt::BackgroundRole).value<QColor>(),
                          QColor(255, 238, 238));
             });
@@ -378,6 +381,85 @@ private Q_SLOTS:
         QCOMPARE(Fixture::scalar(QStringLiteral("select id_jur_person::int from mnf_app.app_doc where id=2"))
                      .toInt(),
                  6);
+    }
+
+    void shippingDateNotBeforeProduction_data()
+    {
+        QTest::addColumn<int>("button"); // 1 new request, 2 change of request 1
+        QTest::addColumn<QDate>("out");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("new, a day before") << 1 << QDate(2025, 4, 12) << false;
+        QTest::newRow("new, the same day") << 1 << QDate(2025, 4, 13) << true;
+        QTest::newRow("change, a day before") << 2 << QDate(2025, 4, 12) << false;
+    }
+
+    void shippingDateNotBeforeProduction()
+    {
+        QFETCH(int, button);
+        QFETCH(QDate, out);
+        QFETCH(bool, written);
+        withRegister([&](Ui::TForm41 *reg) {
+            QVERIFY(DataModule6->app_doc->locate(QStringLiteral("id"), 1));
+            Platform::Testing::onModal(QStringLiteral("TForm43"), [&](QDialog *d) {
+                Ui::TForm43 *card = Form43->ui();
+                if (button == 1) {
+                    chooseContractor(QStringLiteral("ООО «СтройМонтаж»"));
+                    card->Button3->click();
+                    chooseWorker(QStringLiteral("Орлов Максим Евгеньевич"));
+                    card->Button5->click();
+                }
+                card->DateTimePicker1->setDate(QDate(2025, 4, 13));
+                card->DateTimePicker2->setDate(out);
+                card->Button1->click();
+                QCOMPARE(d->isVisible(), !written);
+            });
+            (button == 1 ? reg->Button1 : reg->Button2)->click();
+        });
+        QCOMPARE(boxTexts(), written ? QStringList()
+                                     : QStringList{"Дата отгрузки не может быть раньше даты производства!"});
+        QCOMPARE(
+            Fixture::scalar(QStringLiteral("select count(*) from mnf_app.app_doc where d_mnf='2025-04-13'"))
+                .toInt(),
+            written ? 1 : 0);
+    }
+
+    void headerChangedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("kept"); // the request is still there
+        QTest::newRow("shipped") << QStringLiteral("update mnf_app.app_doc set state=1 where id=1") << true;
+        QTest::newRow("deleted") << QStringLiteral("delete from mnf_app.app_doc where id=1") << false;
+    }
+
+    void headerChangedMeanwhile()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, kept);
+        const auto header = [] {
+            return Fixture::scalar(QStringLiteral("select coalesce((select id_jur_person::int || '|' || "
+                                                  "to_char(d_out, 'DD.MM.YYYY') from mnf_app.app_doc "
+                                                  "where id=1), '')"))
+                .toString();
+        };
+        const QString before = header();
+        withRegister([&](Ui::TForm41 *reg) {
+            QVERIFY(DataModule6->app_doc->locate(QStringLiteral("id"), 1));
+            Platform::Testing::onModal(QStringLiteral("TForm43"), [&](QDialog *d) {
+                Ui::TForm43 *card = Form43->ui();
+                // Another workstation, between the register's check and this card's write.
+                Fixture::adminExec(meanwhile);
+                chooseContractor(QStringLiteral("ООО «Д'Арт Металл»"));
+                card->Button3->click();
+                card->DateTimePicker2->setDate(card->DateTimePicker2->date().addDays(30));
+                card->Button1->click();
+                QVERIFY(d->isVisible());
+            });
+            reg->Button2->click();
+            // The register shows what became of the request.
+            QCOMPARE(Catalog::currentId(DataModule6->app_doc) == 1, kept);
+        });
+        QCOMPARE(boxTexts(), QStringList({"Заявка уже отгружена или удалена! Изменение невозможно."}));
+        QCOMPARE(header(), kept ? before : QString());
     }
 
     void shippedRequestIsReadOnly()
@@ -723,6 +805,94 @@ private Q_SLOTS:
         QCOMPARE(boxTexts(), QStringList({"Невозможно изменить принятую в работу строку спецификации!"}));
         QCOMPARE(linesOf(1), QStringLiteral("11/5/120/350/310/9/1 12/7/40/920/0/3/0"));
         QCOMPARE(shipsOf(1), QStringLiteral("11/5/120 12/7/40"));
+    }
+
+    void lineAddedMeanwhile_data()
+    {
+        QTest::addColumn<int>("button"); // 1 a new line, 2 the request's one line changed
+        QTest::newRow("new line") << 1;
+        QTest::newRow("line changed into it") << 2;
+    }
+
+    void lineAddedMeanwhile()
+    {
+        QFETCH(int, button);
+        bool closed = true;
+        withLines(2, [&](Ui::TForm42 *list) {
+            // Another workstation adds the bracket in RAL 7024 once this card has made its check.
+            bool added = false;
+            const auto hook = connect(Form44->cnt_ii, &Dataset::reset, this, [&] {
+                if (added || Form44->cnt_ii->active())
+                    return;
+                added = true;
+                Fixture::adminExec(QStringLiteral(
+                    "insert into mnf_app.app_spec(id_app_doc, id_ii, cnt, id_ral, id_gds, price, cost_price) "
+                    "values (2, 11, 7, 7, 9, 500, 310);"
+                    "insert into mnf_app.app_spec_ship(id_app_doc, id_ii, id_ral, cnt) values (2, 11, 7, "
+                    "7)"));
+            });
+            if (button == 1) {
+                expectLineCard({QStringLiteral("Кронштейн КР-1"), QStringLiteral("RAL 7024"),
+                                QStringLiteral("4"), QStringLiteral("400")},
+                               &closed);
+            } else {
+                Form42->app_spec->setRecNo(1);
+                expectLineCard(
+                    {QString(), QStringLiteral("RAL 7024"), QStringLiteral("20"), QStringLiteral("400")},
+                    &closed);
+            }
+            (button == 1 ? list->Button1 : list->Button2)->click();
+            disconnect(hook);
+            QVERIFY(added);
+        });
+        QVERIFY(!closed);
+        QCOMPARE(boxTexts(), QStringList({"Такая позиция есть в спецификации!"}));
+        QCOMPARE(linesOf(2), QStringLiteral("11/6/20/365/310/9/0 11/7/7/500/310/9/0"));
+        QCOMPARE(shipsOf(2), QStringLiteral("11/6/20 11/7/7"));
+    }
+
+    void changedLineKeepsItsCostPrice_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("ral");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("line");
+        // The bracket's line was made at a cost of 310 (372 with VAT); the bracket now costs 400.
+        // 380 is above the line's own cost: no question.
+        QTest::newRow("count and price") << QString() << "RAL 9016"
+                                         << "150"
+                                         << "380"
+                                         << "11/5/150/380/310/9/0";
+        QTest::newRow("colour") << QString() << "RAL 5005"
+                                << "120"
+                                << "1000"
+                                << "11/8/120/1000/400/9/0";
+        QTest::newRow("item") << "Стойка стеллажа С-2000"
+                              << "RAL 9016"
+                              << "120"
+                              << "1000"
+                              << "12/5/120/1000/700/3/0";
+    }
+
+    void changedLineKeepsItsCostPrice()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, ral);
+        QFETCH(QString, count);
+        QFETCH(QString, price);
+        QFETCH(QString, line);
+        SQL_EXEC(QStringLiteral("update cmn_inventory_items.inventory_items set cost_price=400 where id=11"));
+        SQL_EXEC(QStringLiteral("update cmn_inventory_items.inventory_items set cost_price=700 where id=12"));
+        bool closed = false;
+        withLines(1, [&](Ui::TForm42 *list) {
+            QVERIFY(Form42->app_spec->locate(QStringLiteral("id_ii"), 11));
+            expectLineCard({item, ral, count, price}, &closed);
+            list->Button2->click();
+        });
+        QVERIFY(closed);
+        QCOMPARE(boxTexts(), QStringList());
+        QCOMPARE(linesOf(1), line + QStringLiteral(" 12/7/40/920/0/3/0"));
     }
 
     void deleteLineTakesItsCounter()
