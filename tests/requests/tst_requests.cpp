@@ -197,8 +197,10 @@ private Q_SLOTS:
             QCOMPARE(Fixture::column(ds, "s_state"), QStringList({"Оформление", "Оформление"}));
             DatasetModel *model = reg->DBGridEh1->datasetModel();
             QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("№ заявки"));
-            QCOMPARE(model->data(model->index(1, 3)).toString(), QStringLiteral("17.03.2025"));
-            QCOMPARE(model->data(model->index(1, 4)).toString(), QStringLiteral("28.03.2025"));
+            // The demo's dates are counted from the day it was loaded.
+            const QDate today = QDate::currentDate();
+            QCOMPARE(model->data(model->index(1, 3)).toString(), today.addDays(-2).toString("dd.MM.yyyy"));
+            QCOMPARE(model->data(model->index(1, 4)).toString(), today.addDays(9).toString("dd.MM.yyyy"));
             // The last column's cell button opens the lines, as a double click does.
             Platform::Testing::onModal(QStringLiteral("TForm42"), [](QDialog *) {
                 QCOMPARE(Form42->RequestId, 1);
@@ -356,8 +358,8 @@ private Q_SLOTS:
                 QCOMPARE(Form43->Tag, 0);
                 QCOMPARE(card->Edit1->text(), QStringLiteral("ООО «СтройМонтаж»"));
                 QCOMPARE(card->Edit2->text(), QStringLiteral("Морозова Елена Сергеевна"));
-                QCOMPARE(card->DateTimePicker1->date(), QDate(2025, 3, 17));
-                QCOMPARE(card->DateTimePicker2->date(), QDate(2025, 3, 28));
+                QCOMPARE(card->DateTimePicker1->date(), QDate::currentDate().addDays(-2));
+                QCOMPARE(card->DateTimePicker2->date(), QDate::currentDate().addDays(9));
                 QCOMPARE(Form43->JurPersonId, 1);
                 QCOMPARE(Form43->PersonId, 2);
                 // Someone adds a request that sorts first while the card is open.
@@ -365,7 +367,7 @@ private Q_SLOTS:
                     QStringLiteral("insert into mnf_app.app_doc(id_jur_person, id_person) values (2, 3)"));
                 chooseContractor(QStringLiteral("ООО «Д'Арт Металл»"));
                 card->Button3->click();
-                card->DateTimePicker2->setDate(QDate(2025, 4, 30));
+                card->DateTimePicker2->setDate(QDate::currentDate().addDays(30));
                 card->Button1->click();
             });
             reg->Button2->click();
@@ -377,7 +379,7 @@ private Q_SLOTS:
             Fixture::scalar(QStringLiteral("select id_jur_person::int || '|' || id_person::int || '|' || "
                                            "to_char(d_out, 'DD.MM.YYYY') from mnf_app.app_doc where id=1"))
                 .toString(),
-            QStringLiteral("3|2|30.04.2025"));
+            QStringLiteral("3|2|") + QDate::currentDate().addDays(30).toString("dd.MM.yyyy"));
         QCOMPARE(Fixture::scalar(QStringLiteral("select id_jur_person::int from mnf_app.app_doc where id=2"))
                      .toInt(),
                  6);
