@@ -28,6 +28,7 @@
 #include "requests/Unit42.h"
 #include "requests/Unit43.h"
 #include "requests/Unit44.h"
+#include "shopfloor/Unit11.h"
 #include "shopfloor/Unit45.h"
 #include "technology/Unit10.h"
 #include "technology/Unit33.h"
@@ -69,7 +70,7 @@ void createWindows()
     create(Form8);
     create(Form9);
     create(Form10);
-    // create(Form11);
+    create(Form11);
     // create(Form18);
     // create(Form19);
     create(Form14);

@@ -15,6 +15,7 @@
 #include "data/Action.h"
 #include "data/Unit6.h"
 #include "requests/Unit41.h"
+#include "shopfloor/Unit45.h"
 #include "technology/Unit4.h"
 #include "ui_Unit1.h"
 #include "ui_Unit4.h"
@@ -110,7 +111,7 @@ void TForm1::buildMenu()
     QMenu *n18 = submenu(QStringLiteral("N18"), QStringLiteral("Производство"));
     menuItem(n18, QStringLiteral("N25"), QStringLiteral("Номенклатура"));
     menuItem(n18, QStringLiteral("N26"), QStringLiteral("Заявки")); // always greyed out
-    menuItem(n18, QStringLiteral("N27"), QStringLiteral("Табель"));
+    menuItem(n18, QStringLiteral("N27"), QStringLiteral("Табель"), &TForm1::N27Click);
 
     QMenu *n16 = submenu(QStringLiteral("N16"), QStringLiteral("Маркетинг"));
     menuItem(n16, QStringLiteral("N17"), QStringLiteral("Заявки в производство"), &TForm1::N17Click);
@@ -259,6 +260,12 @@ void TForm1::N17Click()
     Platform::showModal(Form41);
     DataModule6->app_doc->close();
     DataModule6->stock->close();
+}
+
+void TForm1::N27Click()
+{
+    // The log sets itself up when it is shown.
+    Platform::showModal(Form45);
 }
 
 void TForm1::N5Click()

@@ -45,6 +45,8 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_txDepth > 0; }
+    // Requests sent to the server so far (statements, begin, commit, rollback), for benchmarks.
+    qint64 roundTrips() const { return m_roundTrips; }
 
 Q_SIGNALS:
     void connectedChanged(bool connected);
@@ -58,4 +60,5 @@ private:
     bool m_native = false;
     int m_txDepth = 0;
     bool m_txFailed = false;
+    qint64 m_roundTrips = 0;
 };
