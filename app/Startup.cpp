@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/CommandLine.h"
 #include "app/Platform.h"
 #include "app/StyleFile.h"
 #include "app/Styles.h"
@@ -140,6 +141,8 @@ void applyStartupStyle()
 
 int runProgram(int argc, char **argv)
 {
+    if (CommandLine::answered(argc, argv))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zemra-erp"));
     QApplication::setApplicationDisplayName(QStringLiteral("ZEMRA.ERP"));
