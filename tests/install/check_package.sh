@@ -4,7 +4,8 @@
 # --help without a display, validates the desktop entry and the AppStream data and runs lintian.
 # Argument: the build folder.
 set -euo pipefail
-build="$1"
+build="$(cd "$1" && pwd)"
+source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 scratch="$(mktemp -d /tmp/zemra-package.XXXXXX)"
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -31,7 +32,7 @@ for f in usr/bin/zemra-erp \
   [ -s "$root/$f" ] || fail "missing /$f"
 done
 [ -x "$root/usr/bin/zemra-erp" ] || fail "/usr/bin/zemra-erp is not executable"
-cmp -s "$root/usr/share/zemra-erp/db/schema.sql" "$(dirname "$0")/../../db/schema.sql" || fail "schema.sql differs"
+cmp -s "$root/usr/share/zemra-erp/db/schema.sql" "$source_dir/db/schema.sql" || fail "schema.sql differs"
 
 # Linked libraries come from dpkg-shlibdeps, plugins and the ODBC driver are named by hand.
 depends="$(dpkg-deb -f "$deb" Depends)"
