@@ -146,6 +146,8 @@ int runProgram(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zemra-erp"));
     QApplication::setApplicationDisplayName(QStringLiteral("ZEMRA.ERP"));
+    // Lets the desktop match the windows with the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zemra-erp"));
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     loadTranslations(app);
     try {

@@ -7,5 +7,5 @@ install_packages "${PACKAGING_PACKAGES[@]}"
 build
 
 cd "$BUILD_DIR"
-cpack -G DEB >/dev/null
+cpack -G DEB
 ls -1 "$BUILD_DIR"/zemra-erp_*.deb
