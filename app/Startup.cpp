@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/CommandLine.h"
 #include "app/Platform.h"
 #include "app/StyleFile.h"
 #include "app/Styles.h"
@@ -140,9 +141,13 @@ void applyStartupStyle()
 
 int runProgram(int argc, char **argv)
 {
+    if (CommandLine::answered(argc, argv))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zemra-erp"));
     QApplication::setApplicationDisplayName(QStringLiteral("ZEMRA.ERP"));
+    // Lets the desktop match the windows with the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zemra-erp"));
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     loadTranslations(app);
     try {
