@@ -33,6 +33,8 @@
 #include "technology/Unit10.h"
 #include "technology/Unit33.h"
 #include "technology/Unit4.h"
+#include "warehouse/Unit73.h"
+#include "warehouse/Unit74.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -117,8 +119,8 @@ void createWindows()
     // create(Form70);
     // create(Form71);
     // create(Form72);
-    // create(Form73);
-    // create(Form74);
+    create(Form73);
+    create(Form74);
     // create(Form76);
     // create(Form77);
     // create(Form78);
