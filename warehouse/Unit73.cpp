@@ -38,19 +38,17 @@ TForm73::TForm73(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     m_ui->setupUi(this);
     Stock = new Dataset(DataModule6->ADO_DB, QStringLiteral("Stock"),
                         QStringLiteral("select * from cmn_department.department d"), this);
-    balance = new Dataset(
-        DataModule6->ADO_DB, QStringLiteral("balance"),
-        QStringLiteral(
-            "select count-reserve as balance from stk_stocks.stock where id_ii=:id_ii and id_stock =:id_stock"),
-        this);
+    balance = new Dataset(DataModule6->ADO_DB, QStringLiteral("balance"),
+                          QStringLiteral("select count-reserve as balance from stk_stocks.stock where "
+                                         "id_ii=:id_ii and id_stock =:id_stock"),
+                          this);
     m_ui->cb_stock->setListSource(Stock);
     installWheelStepping(this, m_ui->cb_stock);
     Catalog::bindColumn(m_ui->Edit1, "stk_stocks.stock.count");
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm73::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_ui->cb_stock, &QComboBox::activated, this,
-            Platform::handler(this, &TForm73::cb_stockCloseUp));
+    connect(m_ui->cb_stock, &QComboBox::activated, this, Platform::handler(this, &TForm73::cb_stockCloseUp));
     // A typed "." becomes the workstation's ",".
     connect(m_ui->Edit1, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (!text.contains(QLatin1Char('.')))

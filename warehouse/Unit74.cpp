@@ -10,7 +10,8 @@ TForm74 *Form74 = nullptr;
 namespace {
 
 // Moves made in one action share their time: the journal's own order keeps them apart.
-const char *const JournalSql = R"SQL(select ii.marka, d.s_caption, case when sm.cnt>0 then 'Приход' else 'Расход' end as yesno, sm.*  from stk_stocks.stk_move sm, cmn_inventory_items.inventory_items ii, cmn_department.department d where sm.id_ii = ii.id and d.id = sm.id_stock order by d_date, sm.id)SQL";
+const char *const JournalSql =
+    R"SQL(select ii.marka, d.s_caption, case when sm.cnt>0 then 'Приход' else 'Расход' end as yesno, sm.*  from stk_stocks.stk_move sm, cmn_inventory_items.inventory_items ii, cmn_department.department d where sm.id_ii = ii.id and d.id = sm.id_stock order by d_date, sm.id)SQL";
 
 } // namespace
 
@@ -38,8 +39,7 @@ TForm74::TForm74(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     applyConventions();
     connect(m_ui->Button4, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->CheckBox1, &QCheckBox::clicked, this, Platform::handler(this, &TForm74::CheckBox1Click));
-    connect(m_ui->cb_stock, &QComboBox::activated, this,
-            Platform::handler(this, &TForm74::cb_stockCloseUp));
+    connect(m_ui->cb_stock, &QComboBox::activated, this, Platform::handler(this, &TForm74::cb_stockCloseUp));
 }
 
 TForm74::~TForm74() = default;

@@ -113,9 +113,9 @@ private Q_SLOTS:
         QCOMPARE(stockText(m_other, m_sheet), QStringLiteral("7.0000/0.0000/92.50"));
         // Part of it back into the row it came from: quantity only, the price stays.
         Fixture::exec(QStringLiteral("update stk_stocks.stock set price=100 where id_stock=%1").arg(m_other));
-        const int back = Fixture::scalar(QStringLiteral("select id from stk_stocks.stock where id_stock=%1")
-                                             .arg(m_other))
-                             .toInt();
+        const int back =
+            Fixture::scalar(QStringLiteral("select id from stk_stocks.stock where id_stock=%1").arg(m_other))
+                .toInt();
         transfer(back, [&](Ui::TForm73 *w) {
             chooseTarget(w, QStringLiteral("Склад сырья"));
             w->Edit1->setText(QStringLiteral("2,5"));
@@ -130,14 +130,14 @@ private Q_SLOTS:
     void finishedGoodsKeepTheirColour()
     {
         const int paint = Fixture::item(QStringLiteral("RAL 3020"), 3);
-        const int painted = Fixture::scalar(
-                                QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, count, price, "
-                                               "gds_price, job_price, ral_price, id_ral) values (%1, %2, 6, "
-                                               "310, 150, 61, 24, %3) returning id")
-                                    .arg(m_finished)
-                                    .arg(m_sheet)
-                                    .arg(paint))
-                                .toInt();
+        const int painted =
+            Fixture::scalar(QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, count, price, "
+                                           "gds_price, job_price, ral_price, id_ral) values (%1, %2, 6, "
+                                           "310, 150, 61, 24, %3) returning id")
+                                .arg(m_finished)
+                                .arg(m_sheet)
+                                .arg(paint))
+                .toInt();
         const int target = Fixture::department(QStringLiteral("Склад ГП №2"), 0);
         Fixture::stockRow(target, m_sheet, QStringLiteral("1")); // unpainted, another row
         Dataset *ds = DataModule6->stock;
@@ -156,12 +156,13 @@ private Q_SLOTS:
         ds->setSql(kept);
         QCOMPARE(stockText(target, m_sheet, paint), QStringLiteral("4.0000/0.0000/310.00"));
         QCOMPARE(stockText(target, m_sheet), QStringLiteral("1.0000/0.0000/0.00"));
-        QCOMPARE(Fixture::scalar(QStringLiteral("select gds_price || '/' || job_price || '/' || ral_price from "
-                                                "stk_stocks.stock where id_stock=%1 and id_ral=%2")
-                                     .arg(target)
-                                     .arg(paint))
-                     .toString(),
-                 QStringLiteral("150.0000/61.0000/24.0000"));
+        QCOMPARE(
+            Fixture::scalar(QStringLiteral("select gds_price || '/' || job_price || '/' || ral_price from "
+                                           "stk_stocks.stock where id_stock=%1 and id_ral=%2")
+                                .arg(target)
+                                .arg(paint))
+                .toString(),
+            QStringLiteral("150.0000/61.0000/24.0000"));
     }
 
     void refusals_data()
@@ -171,14 +172,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QString more = QStringLiteral("Недостаточно ресурсов для передачи!");
         const QString none = QStringLiteral("Укажите количество для перемещения больше нуля!");
-        QTest::newRow("reserved pieces") << "Склад сырья №2" << "8" << more;
-        QTest::newRow("zero") << "Склад сырья №2" << "0" << none;
-        QTest::newRow("negative") << "Склад сырья №2" << "-1" << none;
-        QTest::newRow("unreadable") << "Склад сырья №2" << "1,2,3" << none;
-        QTest::newRow("empty") << "Склад сырья №2" << "" << none;
-        QTest::newRow("same warehouse") << "Склад сырья" << "1"
+        QTest::newRow("reserved pieces") << "Склад сырья №2"
+                                         << "8" << more;
+        QTest::newRow("zero") << "Склад сырья №2"
+                              << "0" << none;
+        QTest::newRow("negative") << "Склад сырья №2"
+                                  << "-1" << none;
+        QTest::newRow("unreadable") << "Склад сырья №2"
+                                    << "1,2,3" << none;
+        QTest::newRow("empty") << "Склад сырья №2"
+                               << "" << none;
+        QTest::newRow("same warehouse") << "Склад сырья"
+                                        << "1"
                                         << "Склад прихода совпадает со складом списания!";
-        QTest::newRow("no target") << "" << "1" << "Выберите склад прихода!";
+        QTest::newRow("no target") << ""
+                                   << "1"
+                                   << "Выберите склад прихода!";
     }
     void refusals()
     {
@@ -237,8 +246,10 @@ private Q_SLOTS:
                      QStringList({"Склад сырья", "Склад сырья", "Склад сырья №2"}));
             QCOMPARE(Fixture::column(ds, "all_cnt"), QStringList({"10", "6", "4"}));
             DatasetModel *model = j->DBGridEh1->datasetModel();
-            QCOMPARE(model->data(model->index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 238, 238));
-            QCOMPARE(model->data(model->index(2, 0), Qt::BackgroundRole).value<QColor>(), QColor(238, 255, 238));
+            QCOMPARE(model->data(model->index(1, 0), Qt::BackgroundRole).value<QColor>(),
+                     QColor(255, 238, 238));
+            QCOMPARE(model->data(model->index(2, 0), Qt::BackgroundRole).value<QColor>(),
+                     QColor(238, 255, 238));
             j->CheckBox1->click();
             QVERIFY(j->cb_stock->isEnabled());
             const int index = j->cb_stock->findText(QStringLiteral("Склад сырья №2"));
