@@ -30,6 +30,8 @@
 #include "requests/Unit43.h"
 #include "requests/Unit44.h"
 #include "shopfloor/Unit45.h"
+#include "shopfloor/Unit76.h"
+#include "shopfloor/Unit77.h"
 #include "technology/Unit10.h"
 #include "technology/Unit33.h"
 #include "technology/Unit4.h"
@@ -121,8 +123,8 @@ void createWindows()
     // create(Form72);
     create(Form73);
     create(Form74);
-    // create(Form76);
-    // create(Form77);
+    create(Form76);
+    create(Form77);
     // create(Form78);
     // create(Form15);
     // create(Form16);
