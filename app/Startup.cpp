@@ -29,6 +29,7 @@
 #include "requests/Unit42.h"
 #include "requests/Unit43.h"
 #include "requests/Unit44.h"
+#include "shopfloor/Unit24.h"
 #include "shopfloor/Unit45.h"
 #include "shopfloor/Unit76.h"
 #include "shopfloor/Unit77.h"
@@ -78,7 +79,7 @@ void createWindows()
     // create(Form18);
     // create(Form19);
     create(Form14);
-    // create(Form24);
+    create(Form24);
     create(Form26);
     create(Form27);
     create(Form28);
