@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/CommandLine.h"
 #include "app/Platform.h"
 #include "app/StyleFile.h"
 #include "app/Styles.h"
@@ -29,10 +30,15 @@
 #include "requests/Unit43.h"
 #include "requests/Unit44.h"
 #include "shopfloor/Unit11.h"
+#include "shopfloor/Unit24.h"
 #include "shopfloor/Unit45.h"
+#include "shopfloor/Unit76.h"
+#include "shopfloor/Unit77.h"
 #include "technology/Unit10.h"
 #include "technology/Unit33.h"
 #include "technology/Unit4.h"
+#include "warehouse/Unit73.h"
+#include "warehouse/Unit74.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -74,7 +80,7 @@ void createWindows()
     // create(Form18);
     // create(Form19);
     create(Form14);
-    // create(Form24);
+    create(Form24);
     create(Form26);
     create(Form27);
     create(Form28);
@@ -117,10 +123,10 @@ void createWindows()
     // create(Form70);
     // create(Form71);
     // create(Form72);
-    // create(Form73);
-    // create(Form74);
-    // create(Form76);
-    // create(Form77);
+    create(Form73);
+    create(Form74);
+    create(Form76);
+    create(Form77);
     // create(Form78);
     // create(Form15);
     // create(Form16);
@@ -141,9 +147,13 @@ void applyStartupStyle()
 
 int runProgram(int argc, char **argv)
 {
+    if (CommandLine::answered(argc, argv))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zemra-erp"));
     QApplication::setApplicationDisplayName(QStringLiteral("ZEMRA.ERP"));
+    // Lets the desktop match the windows with the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zemra-erp"));
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     loadTranslations(app);
     try {

@@ -20,6 +20,7 @@
 #include "ui_Unit1.h"
 #include "ui_Unit4.h"
 #include "ui_Unit41.h"
+#include "warehouse/Unit74.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -106,7 +107,7 @@ void TForm1::buildMenu()
     QMenu *n13 = submenu(QStringLiteral("N13"), QStringLiteral("Склады"));
     menuItem(n13, QStringLiteral("N15"), QStringLiteral("Склад сырья и заготовок"));
     menuItem(n13, QStringLiteral("N14"), QStringLiteral("Склад ГП и заготовок"));
-    menuItem(n13, QStringLiteral("N33"), QStringLiteral("Движение"));
+    menuItem(n13, QStringLiteral("N33"), QStringLiteral("Движение"), &TForm1::N33Click);
 
     QMenu *n18 = submenu(QStringLiteral("N18"), QStringLiteral("Производство"));
     menuItem(n18, QStringLiteral("N25"), QStringLiteral("Номенклатура"));
@@ -266,6 +267,11 @@ void TForm1::N27Click()
 {
     // The log sets itself up when it is shown.
     Platform::showModal(Form45);
+}
+
+void TForm1::N33Click()
+{
+    Form74->showFromMenu();
 }
 
 void TForm1::N5Click()

@@ -52,6 +52,7 @@ public:
     void N20Click(); // Администрарование
     void N17Click(); // Заявки в производство
     void N27Click(); // Табель: the production log
+    void N33Click(); // Движение
     void N5Click();
     void N28Click();
     void Timer1Timer();

@@ -208,7 +208,8 @@ QString plainWords(const QByteArray &state, const QString &primary)
 {
     if (state == "23503")
         return primary.contains(QLatin1String("update or delete"))
-                   ? QStringLiteral("Запись используется в других данных и не может быть удалена или изменена.")
+                   ? QStringLiteral(
+                         "Запись используется в других данных и не может быть удалена или изменена.")
                    : QStringLiteral("Запись ссылается на данные, которых нет в базе.");
     if (state == "23505")
         return QStringLiteral("Такая запись уже есть.");
@@ -303,8 +304,8 @@ std::unique_ptr<ResultSet> Connection::run(const QString &sql, qint64 *affected)
     if (!q.exec(sql)) {
         if (m_txDepth > 0)
             m_txFailed = true;
-        const QString driverText = q.lastError().databaseText().isEmpty() ? q.lastError().text()
-                                                                          : q.lastError().databaseText();
+        const QString driverText =
+            q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
         const QByteArray state = odbcState(q);
         if (plainWords(state, driverText).isEmpty())
             throw DbError(driverText);

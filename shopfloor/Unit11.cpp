@@ -8,6 +8,7 @@
 #include "data/DbError.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
+#include "shopfloor/Unit24.h"
 #include "shopfloor/Unit45.h"
 #include "ui_Unit11.h"
 
@@ -102,6 +103,7 @@ TForm11::TForm11(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
                 box->setText(QStringLiteral("0"));
         });
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm11::Button1Click));
+    connect(m_ui->Button5, &QPushButton::clicked, this, Platform::handler(this, &TForm11::Button5Click));
     connect(m_ui->Button7, &QPushButton::clicked, this, Platform::handler(this, &TForm11::Button7Click));
     connect(m_ui->Button8, &QPushButton::clicked, this, Platform::handler(this, &TForm11::Button8Click));
     connect(m_ui->Button9, &QPushButton::clicked, this, Platform::handler(this, &TForm11::Button9Click));
@@ -478,8 +480,8 @@ void TForm11::Button1Click()
     for (Dataset *t : {DataModule6->H_Tabel_1, DataModule6->H_Tabel_2, DataModule6->H_Tabel_3})
         t->close();
     reloadCrew(1);
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{m_ui->Button9, m_ui->DBGrid2, m_ui->Button7, m_ui->Button8})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_ui->Button9, m_ui->DBGrid2, m_ui->Button7,
+                                                       m_ui->Button8, m_ui->Button5})
         w->setEnabled(true);
     m_ui->GroupBox1->setEnabled(false);
     m_ui->Button1->setEnabled(false);
@@ -541,6 +543,13 @@ void TForm11::Button9Click()
     if (shiftSet && shiftSet->active())
         shiftSet->refresh();
     accept();
+}
+
+void TForm11::Button5Click()
+{
+    if (RecordId == 0)
+        return;
+    Form24->showForRecord(RecordId, ItemId, m_ui->Edit3->text().trimmed());
 }
 
 void TForm11::Button2Click()

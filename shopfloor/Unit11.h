@@ -65,6 +65,7 @@ public:
     void Button8Click();           // crew: delete
     void Button9Click();           // crew: "Сохранить"
     void Button2Click();           // "Выход"
+    void Button5Click();           // "Расход ТМЦ": the record's material use
     void FormShow() override;
     void FormClose() override;
 

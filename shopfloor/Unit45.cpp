@@ -336,7 +336,9 @@ void TForm45::viewRecord()
         return;
     entry->GroupBox1->setEnabled(false);
     entry->Button1->setEnabled(false);
-    entry->Button5->setEnabled(false);
+    // Material use can still be entered for a record not yet accepted (acceptance needs it).
+    const QString ok = set->field(QStringLiteral("ok")).asString().trimmed();
+    entry->Button5->setEnabled(ok != QLatin1String("ok") && ok != QStringLiteral("да"));
     const int recNo = set->recNo();
     Form11->setWindowTitle(QStringLiteral("Просмотр данных о позиции"));
     Form11->Tag = 3;

@@ -6,6 +6,7 @@
 #include "catalogs/Unit5.h"
 #include "data/Connection.h"
 #include "shopfloor/Unit11.h"
+#include "shopfloor/Unit24.h"
 #include "shopfloor/Unit45.h"
 #include "tests/fixture/Fixture.h"
 #include "ui_Unit11.h"
@@ -266,6 +267,14 @@ private Q_SLOTS:
         Entry e;
         e.pieces = QStringLiteral("3");
         addRecord(e, [](Ui::TForm11 *ui) {
+            // The saved record's material use opens for it.
+            Platform::Testing::onModal(QStringLiteral("TForm24"), [](QDialog *d) {
+                QCOMPARE(Form24->RecordId, Form11->RecordId);
+                QCOMPARE(Form24->Pieces, QStringLiteral("3"));
+                d->reject();
+            });
+            QVERIFY(ui->Button5->isEnabled());
+            ui->Button5->click();
             chooseWorkerInList(Petrov);
             ui->Button7->click();
             QCOMPARE(Form11->fio_smena_gds->recordCount(), 1);
@@ -479,6 +488,7 @@ private Q_SLOTS:
                 QCOMPARE(ui->Edit3->text(), QStringLiteral("5"));
                 QCOMPARE(ui->Edit5->text(), QStringLiteral("50"));
                 QCOMPARE(ui->Label10->text(), QStringLiteral("502"));
+                QVERIFY(ui->Button5->isEnabled()); // not accepted: material use can still be entered
                 QVERIFY(ui->LCB_id_doc->currentText().startsWith(QStringLiteral("Заявка № 101 от ")));
                 QVERIFY(ui->LCB_id_doc_item->currentText().startsWith(QStringLiteral("Кронштейн - 10.00")));
                 ui->Button2->click();
