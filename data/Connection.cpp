@@ -1,5 +1,6 @@
 #include "data/Connection.h"
 
+#include "data/ConstraintWords.h"
 #include "data/DbError.h"
 
 #include <QDate>
@@ -238,6 +239,7 @@ std::unique_ptr<ResultSet> Connection::run(const QString &sql, qint64 *affected)
 {
     if (!connected())
         throw DbError(QStringLiteral("Нет подключения к БД"));
+    ++m_roundTrips;
     if (PGconn *conn = static_cast<PGconn *>(pgconn())) {
         PGresult *res = PQexec(conn, sql.toUtf8().constData());
         const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
@@ -246,7 +248,7 @@ std::unique_ptr<ResultSet> Connection::run(const QString &sql, qint64 *affected)
             PQclear(res);
             if (m_txDepth > 0)
                 m_txFailed = true;
-            throw DbError(text);
+            throw DbError(ConstraintWords::readable(text));
         }
         if (affected)
             *affected = QByteArray(PQcmdTuples(res)).toLongLong();
@@ -259,8 +261,9 @@ std::unique_ptr<ResultSet> Connection::run(const QString &sql, qint64 *affected)
     if (!q.exec(sql)) {
         if (m_txDepth > 0)
             m_txFailed = true;
-        throw DbError(q.lastError().databaseText().isEmpty() ? q.lastError().text()
-                                                             : q.lastError().databaseText());
+        throw DbError(ConstraintWords::readable(q.lastError().databaseText().isEmpty()
+                                                    ? q.lastError().text()
+                                                    : q.lastError().databaseText()));
     }
     auto rows = std::make_unique<PackedResultSet>();
     if (affected)
@@ -299,6 +302,7 @@ void Connection::begin()
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (!db.isOpen())
             throw DbError(QStringLiteral("Нет подключения к БД"));
+        ++m_roundTrips;
         if (!db.transaction())
             throw DbError(db.lastError().text());
         m_txFailed = false;
@@ -313,6 +317,7 @@ void Connection::commit()
     if (--m_txDepth > 0)
         return;
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    ++m_roundTrips;
     if (m_txFailed) {
         db.rollback();
         m_txFailed = false;

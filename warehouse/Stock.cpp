@@ -1,0 +1,128 @@
+#include "warehouse/Stock.h"
+
+#include "data/Connection.h"
+#include "data/DbError.h"
+#include "data/Unit6.h"
+
+#include <QRegularExpression>
+
+namespace Stock {
+
+namespace {
+
+QString text(const ResultSet &rows, int col)
+{
+    const QByteArrayView v = rows.raw(0, col);
+    return QString::fromUtf8(v.data(), v.size());
+}
+
+} // namespace
+
+QString roundHalfEven(const QString &decimal, int decimals)
+{
+    static const QRegularExpression shape(QStringLiteral(R"(^([-+]?)(\d*)(?:[.,](\d*))?$)"));
+    const QRegularExpressionMatch m = shape.match(decimal.trimmed());
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+        throw InputError(QStringLiteral("Неверное число: «%1»").arg(decimal.trimmed()));
+    const bool negative = m.captured(1) == QLatin1String("-");
+    QString whole = m.captured(2);
+    QString frac = m.captured(3);
+
+    if (frac.size() > decimals) {
+        const QString rest = frac.mid(decimals);
+        frac.truncate(decimals);
+        QString digits = whole + frac;
+        if (digits.isEmpty())
+            digits = QStringLiteral("0");
+        bool tail = false;
+        for (qsizetype i = 1; i < rest.size(); ++i)
+            tail = tail || rest[i] != QLatin1Char('0');
+        const QChar first = rest[0];
+        const bool odd = (digits.back().digitValue() % 2) != 0;
+        const bool up = first > QLatin1Char('5') || (first == QLatin1Char('5') && (tail || odd));
+        if (up) {
+            qsizetype i = digits.size() - 1;
+            for (; i >= 0; --i) {
+                if (digits[i] == QLatin1Char('9')) {
+                    digits[i] = QLatin1Char('0');
+                } else {
+                    digits[i] = QChar(digits[i].unicode() + 1);
+                    break;
+                }
+            }
+            if (i < 0)
+                digits.prepend(QLatin1Char('1'));
+        }
+        whole = digits.left(digits.size() - decimals);
+        frac = digits.right(decimals);
+    }
+    while (frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    QString out = frac.isEmpty() ? whole : whole + QLatin1Char('.') + frac;
+    if (negative && out != QLatin1String("0"))
+        out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+void lockItem(Connection *connection, int item)
+{
+    connection->execute(
+        QStringLiteral(R"SQL(SELECT id FROM cmn_inventory_items.inventory_items WHERE id=%1 FOR NO KEY UPDATE)SQL")
+            .arg(item));
+}
+
+Received receive(Connection *connection, const Receipt &receipt, int priceDecimals)
+{
+    const QString q = SqlNumber(quantity(receipt.quantity));
+    const QString p = SqlNumber(roundHalfEven(receipt.price, 12));
+    const QString warehouse = QString::number(receipt.warehouse);
+    const QString item = QString::number(receipt.item);
+    const QString colour = QString::number(receipt.colour);
+
+    lockItem(connection, receipt.item);
+    // The rows are locked before P and Q are read: nobody moves the item's stock until commit.
+    const std::unique_ptr<ResultSet> rows = connection->query(
+        QStringLiteral(R"SQL(select count(*) filter (where r.id_stock = %3) as cnt,
+       coalesce(sum(r.count), 0) + %4 as total,
+       case when coalesce(sum(r.count), 0) + %4 > 0
+            then (coalesce(sum(r.count * r.price), 0) + %4 * %5) / (coalesce(sum(r.count), 0) + %4)
+       end as price
+  from (select s.id_stock, s.count, s.price from stk_stocks.stock s
+         where s.id_ii = %1 and s.id_ral = %2 for update) r)SQL")
+            .arg(item, colour, warehouse, q, p));
+    Received out;
+    out.onHand = roundHalfEven(text(*rows, 1), 6);
+    if (rows->isNull(0, 2))
+        throw InputError(QStringLiteral("Строка не принята: количество ТМЦ на складах после приёма "
+                                        "(%1) должно быть больше нуля.")
+                             .arg(QString(out.onHand).replace(QLatin1Char('.'), QLatin1Char(','))));
+    out.price = roundHalfEven(text(*rows, 2), priceDecimals);
+    const QString n = SqlNumber(out.price);
+    out.newRow = text(*rows, 0).toLongLong() == 0;
+
+    if (!out.newRow)
+        connection->execute(
+            QStringLiteral(
+                R"SQL(UPDATE stk_stocks.stock SET count=count+%1, price=%2 WHERE id_stock=%3 AND id_ii=%4 AND id_ral=%5)SQL")
+                .arg(q, n, warehouse, item, colour));
+    else
+        connection->execute(
+            QStringLiteral(
+                R"SQL(INSERT INTO stk_stocks.stock (id_stock, id_ii, id_ral, count, price)VALUES(%1, %2, %3, %4, %5))SQL")
+                .arg(warehouse, item, colour, q, n));
+    // Every warehouse's row of the item carries the new price; rows that have it already are left.
+    connection->execute(
+        QStringLiteral(
+            R"SQL(UPDATE stk_stocks.stock SET price=%1 WHERE id_ii=%2 AND id_ral=%3 AND price<>%1)SQL")
+            .arg(n, item, colour));
+    connection->execute(
+        QStringLiteral(R"SQL(UPDATE cmn_inventory_items.inventory_items set cost_price = %1 WHERE id=%2)SQL")
+            .arg(n, item));
+    return out;
+}
+
+} // namespace Stock
