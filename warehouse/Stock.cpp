@@ -83,8 +83,10 @@ Received receive(Connection *connection, const Receipt &receipt, int priceDecima
     const QString item = QString::number(receipt.item);
     const QString colour = QString::number(receipt.colour);
 
+    // The item first (receipts of an item take turns, see lockItem); the next statement sees what
+    // the receipt it may have waited for wrote. Then the item's stock rows are locked before P and
+    // Q are read: nobody moves the item's stock until commit.
     lockItem(connection, receipt.item);
-    // The rows are locked before P and Q are read: nobody moves the item's stock until commit.
     const std::unique_ptr<ResultSet> rows = connection->query(
         QStringLiteral(R"SQL(select count(*) filter (where r.id_stock = %3) as cnt,
        coalesce(sum(r.count), 0) + %4 as total,
@@ -104,24 +106,23 @@ Received receive(Connection *connection, const Receipt &receipt, int priceDecima
     const QString n = SqlNumber(out.price);
     out.newRow = text(*rows, 0).toLongLong() == 0;
 
-    if (!out.newRow)
-        connection->execute(
-            QStringLiteral(
-                R"SQL(UPDATE stk_stocks.stock SET count=count+%1, price=%2 WHERE id_stock=%3 AND id_ii=%4 AND id_ral=%5)SQL")
-                .arg(q, n, warehouse, item, colour));
-    else
-        connection->execute(
-            QStringLiteral(
-                R"SQL(INSERT INTO stk_stocks.stock (id_stock, id_ii, id_ral, count, price)VALUES(%1, %2, %3, %4, %5))SQL")
-                .arg(warehouse, item, colour, q, n));
+    // The writes go in one request, in their order; the first refused stops the rest.
+    const QString rowWrite =
+        out.newRow
+            ? QStringLiteral(
+                  R"SQL(INSERT INTO stk_stocks.stock (id_stock, id_ii, id_ral, count, price)VALUES(%1, %2, %3, %4, %5))SQL")
+                  .arg(warehouse, item, colour, q, n)
+            : QStringLiteral(
+                  R"SQL(UPDATE stk_stocks.stock SET count=count+%4, price=%5 WHERE id_stock=%1 AND id_ii=%2 AND id_ral=%3)SQL")
+                  .arg(warehouse, item, colour, q, n);
     // Every warehouse's row of the item carries the new price; rows that have it already are left.
-    connection->execute(
-        QStringLiteral(
-            R"SQL(UPDATE stk_stocks.stock SET price=%1 WHERE id_ii=%2 AND id_ral=%3 AND price<>%1)SQL")
-            .arg(n, item, colour));
-    connection->execute(
+    const QString priceWrite =
+        QStringLiteral(R"SQL(UPDATE stk_stocks.stock SET price=%1 WHERE id_ii=%2 AND id_ral=%3 AND price<>%1)SQL")
+            .arg(n, item, colour);
+    const QString costWrite =
         QStringLiteral(R"SQL(UPDATE cmn_inventory_items.inventory_items set cost_price = %1 WHERE id=%2)SQL")
-            .arg(n, item));
+            .arg(n, item);
+    connection->execute(rowWrite + QLatin1Char(';') + priceWrite + QLatin1Char(';') + costWrite);
     return out;
 }
 

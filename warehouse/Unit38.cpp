@@ -102,6 +102,10 @@ void TForm38::FormShow()
 
 void TForm38::FormClose()
 {
+    // The stock list under the register shows what was taken in (once, not per line).
+    if (m_stockChanged && DataModule6->stock->active())
+        DataModule6->stock->refresh();
+    m_stockChanged = false;
     // The register's count of lines still to accept is fresh however the window closes.
     Dataset *orders = DataModule6->stock_in;
     if (!orders->active())
@@ -191,7 +195,6 @@ void TForm38::DBGridEh1DblClick()
         if (accepted)
             action.commit();
     }
-    if (accepted && DataModule6->stock->active())
-        DataModule6->stock->refresh();
+    m_stockChanged = m_stockChanged || accepted;
     Catalog::reopenAt(spec_in, spec_in->recNo());
 }

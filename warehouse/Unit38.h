@@ -37,6 +37,8 @@ public:
 
 private:
     std::unique_ptr<Ui::TForm38> m_ui;
+    // Stock was taken in since the window opened: the stock list is refreshed when it closes.
+    bool m_stockChanged = false;
 };
 
 extern TForm38 *Form38;

@@ -428,13 +428,25 @@ private Q_SLOTS:
         const int order = newOrder(RawStore);
         const int first = newLine(order, Galvanized, "200", "120.5");
         const int second = newLine(order, Galvanized, "3", "100.0001");
-        withOrder(order, [&](Ui::TForm38 *) {
-            acceptInGrid(first);
-            QCOMPARE(Fixture::column(Form38->spec_in, "plus"), QStringList({"ok", "no"}));
-            QVERIFY(Form38->spec_in->locate(QStringLiteral("id"), first)); // stays on the line
-            acceptInGrid(second);
-            // An accepted line is not taken in twice.
-            acceptInGrid(first);
+        withRegister([&](Ui::TForm37 *reg) {
+            QVERIFY(DataModule6->stock_in->locate(QStringLiteral("id"), order));
+            Platform::Testing::onModal(QStringLiteral("TForm38"), [&](QDialog *) {
+                acceptInGrid(first);
+                QCOMPARE(Fixture::column(Form38->spec_in, "plus"), QStringList({"ok", "no"}));
+                QVERIFY(Form38->spec_in->locate(QStringLiteral("id"), first)); // stays on the line
+                acceptInGrid(second);
+                // An accepted line is not taken in twice.
+                acceptInGrid(first);
+                Form38->ui()->Button4->click();
+            });
+            dblClickCurrent(reg->DBGridEh1);
+            // Back in the register and the stock list: both show what was taken in.
+            QCOMPARE(Catalog::currentId(DataModule6->stock_in), order);
+            QCOMPARE(DataModule6->stock_in->field(QStringLiteral("cnt_accept")).asInt(), 0);
+            Dataset *stock = DataModule6->stock;
+            QVERIFY(stock->locate(QStringLiteral("id_ii"), Galvanized));
+            QCOMPARE(stock->field(QStringLiteral("count")).asString(), QStringLiteral("1003"));
+            QCOMPARE(stock->sort(), QStringLiteral("ii_caption ASC"));
         });
         // (800 x 118 + 200 x 120.5) / 1000 = 118.5; (1000 x 118.5 + 3 x 100.0001) / 1003 = 118.444666...
         QCOMPARE(stockOf(Galvanized), QStringLiteral("8/1003/0/118.444666"));
@@ -640,6 +652,7 @@ private Q_SLOTS:
             acceptInGrid(mine);
             QVERIFY(other.get());
         });
+        QVERIFY(Platform::Testing::shownBoxes().isEmpty());
         // (5000 x 4.2 + 1000 x 6 + 1000 x 5) / 7000 = 4.571428...
         QCOMPARE(stockOf(Bolt), QStringLiteral("7/2000/0/4.571429 8/5000/0/4.571429"));
         QCOMPARE(costOf(Bolt), QStringLiteral("4.571429"));
