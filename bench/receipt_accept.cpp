@@ -104,50 +104,12 @@ int main(int argc, char **argv)
                              "select 1, 1 + g, 1, 3, 12.5 from generate_series(0, 99) g"));
     const auto fresh = c->query(QStringLiteral("select id from stk_stocks.spec_in where not accept"));
     const qint64 beforeTx = c->roundTrips();
-    QElapsedTimer tx;
-    tx.start();
     for (int i = 0; i < fresh->rowCount(); ++i) {
         Action action(c);
         AcceptReceiptLine(c, fresh->raw(i, 0).toByteArray().toInt());
         action.commit();
     }
     const double statements = double(c->roundTrips() - beforeTx) / fresh->rowCount() - 2;
-    std::fprintf(stderr, "DEBUG tx only: %.3f ms per action\n", tx.nsecsElapsed() / 1e6 / fresh->rowCount());
-    {
-        QElapsedTimer r;
-        r.start();
-        for (int i = 0; i < 100; ++i)
-            DataModule6->stock->refresh();
-        std::fprintf(stderr, "DEBUG stock refresh: %.3f ms (%d rows)\n", r.nsecsElapsed() / 1e6 / 100,
-                     DataModule6->stock->recordCount());
-        r.start();
-        for (int i = 0; i < 100; ++i) {
-            Form38->spec_in->close();
-            Form38->spec_in->open();
-        }
-        std::fprintf(stderr, "DEBUG spec reopen: %.3f ms\n", r.nsecsElapsed() / 1e6 / 100);
-        const QString bound = Form38->spec_in->sql().replace(QStringLiteral(":id_stock_in"), QStringLiteral("5"));
-        r.start();
-        for (int i = 0; i < 100; ++i)
-            c->query(bound);
-        std::fprintf(stderr, "DEBUG spec query: %.3f ms\n", r.nsecsElapsed() / 1e6 / 100);
-        const QString stockSql = DataModule6->stock->sql();
-        r.start();
-        for (int i = 0; i < 100; ++i)
-            c->query(stockSql);
-        std::fprintf(stderr, "DEBUG stock query: %.3f ms\n", r.nsecsElapsed() / 1e6 / 100);
-        Dataset plain(c, QStringLiteral("plain"), stockSql);
-        r.start();
-        for (int i = 0; i < 100; ++i) {
-            plain.close();
-            plain.open();
-        }
-        std::fprintf(stderr, "DEBUG stock dataset without grid: %.3f ms\n", r.nsecsElapsed() / 1e6 / 100);
-        r.start();
-        for (int i = 0; i < 100; ++i)
-            c->query(QStringLiteral("select 1"));
-        std::fprintf(stderr, "DEBUG select 1: %.3f ms\n", r.nsecsElapsed() / 1e6 / 100);
-    }
 
     const QByteArray onHand = scalar("select sum(count) from stk_stocks.stock");
     const QByteArray left = scalar("select count(*) from stk_stocks.spec_in where not accept");
@@ -161,7 +123,9 @@ int main(int argc, char **argv)
     std::printf("receipt_accept: %lld receipt lines accepted by TForm38::DBGridEh1DblClick, one transaction each%s\n",
                 actions, right ? "" : "  (WRONG RESULT: stock does not add up)");
     std::printf("  %8.0f actions/s                      (goal: at least 500)\n", actions / seconds);
-    std::printf("  %8.1f requests per action inside its transaction (plus BEGIN and COMMIT)\n", statements);
+    std::printf("  %8.1f requests per action inside its transaction, plus BEGIN and COMMIT (the three stock\n"
+                "           writes of a receipt go as one request)\n",
+                statements);
     std::printf("  %8.1f round trips per action, refreshing the specification and the stock list\n",
                 double(roundTrips) / actions);
     return right ? 0 : 1;

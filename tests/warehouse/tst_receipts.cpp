@@ -606,6 +606,51 @@ private Q_SLOTS:
                                       "количество на складе."));
     }
 
+    void acceptanceOverOdbc()
+    {
+        // The same handler code through the ODBC driver: the claim's returned row, the writes in
+        // one request, exact numbers back. Rolled back: the data source's database is shared.
+        Fixture::registerOdbcDataSource(QStringLiteral("receipts_dsn"));
+        Connection odbc(QStringLiteral("receipts_odbc"));
+        odbc.setConnectionString(
+            QStringLiteral("Provider=MSDASQL.1;Password=vexmolb;User ID=sys;Data Source=receipts_dsn"));
+        odbc.open();
+        const auto one = [&](const QString &sql) {
+            const auto rows = odbc.query(sql);
+            return QString::fromUtf8(rows->raw(0, 0).toByteArray());
+        };
+        odbc.begin();
+        const QString store = one(QStringLiteral("insert into cmn_department.department(s_caption, id_parent, "
+                                                 "type) values ('Склад ODBC', 0, 2) returning id"));
+        const QString item = one(QStringLiteral("insert into cmn_inventory_items.inventory_items(marka, id_type, "
+                                                "id_msm) values ('Лист ODBC', 0, 1) returning id"));
+        odbc.execute(QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, count, price) values (%1, %2, "
+                                    "10, 2.5)")
+                         .arg(store, item));
+        const QString order = one(QStringLiteral("insert into stk_stocks.stock_in(date_in, id_jur_pers, "
+                                                 "id_department, id_accomp_doc) values ('2025-04-01', 0, %1, "
+                                                 "'0012') returning id")
+                                      .arg(store));
+        const QString line = one(QStringLiteral("insert into stk_stocks.spec_in(id_stock_in, id_gds, id_msm, "
+                                                "cnt_gds, price) values (%1, %2, 1, 0.3333, 7.1234) returning id")
+                                     .arg(order, item));
+        const bool first = AcceptReceiptLine(&odbc, line.toInt());
+        const bool second = AcceptReceiptLine(&odbc, line.toInt());
+        const QString stock = one(QStringLiteral("select count || '/' || price from stk_stocks.stock where "
+                                                 "id_ii=%1")
+                                      .arg(item));
+        const QString cost =
+            one(QStringLiteral("select cost_price from cmn_inventory_items.inventory_items where id=%1").arg(item));
+        const QString doc = one(QStringLiteral("select id_accomp_doc from stk_stocks.stock_in where id=%1").arg(order));
+        odbc.rollback();
+        QVERIFY(first);
+        QVERIFY(!second);
+        // (10 x 2.5 + 0.3333 x 7.1234) / 10.3333 = 2.6491275...
+        QCOMPARE(stock, QStringLiteral("10.333300/2.649128"));
+        QCOMPARE(cost, QStringLiteral("2.649128"));
+        QCOMPARE(doc, QStringLiteral("0012"));
+    }
+
     void sameLineFromTwoWorkstations()
     {
         const int order = newOrder(RawStore);
