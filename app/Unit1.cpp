@@ -17,10 +17,10 @@
 #include "requests/Unit41.h"
 #include "technology/Unit4.h"
 #include "ui_Unit1.h"
+#include "ui_Unit36.h"
 #include "ui_Unit4.h"
 #include "ui_Unit41.h"
 #include "warehouse/Unit36.h"
-#include "ui_Unit36.h"
 
 #include <QApplication>
 #include <QMenuBar>

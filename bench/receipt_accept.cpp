@@ -59,8 +59,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Platform::Testing::setEnabled(true); // a box would be recorded, never wait
     const QString db = QStringLiteral("zemra_bench_receipts_%1").arg(QCoreApplication::applicationPid());
-    admin(QStringLiteral("postgres"),
-          QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(db, env("ZEMRA_TEST_TEMPLATE", "zemra_template")));
+    admin(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+                                          .arg(db, env("ZEMRA_TEST_TEMPLATE", "zemra_template")));
     admin(db, QString::fromUtf8(Seed));
 
     DataModule6 = new TDataModule6(&app);
@@ -72,8 +72,8 @@ int main(int argc, char **argv)
         const auto rows = c->query(QString::fromLatin1(sql));
         return rows->raw(0, 0).toByteArray();
     };
-    const QByteArray expected = scalar(
-        "select (select sum(count) from stk_stocks.stock) + (select sum(round(cnt_gds, 4)) from stk_stocks.spec_in)");
+    const QByteArray expected = scalar("select (select sum(count) from stk_stocks.stock) + (select "
+                                       "sum(round(cnt_gds, 4)) from stk_stocks.spec_in)");
 
     // As the stock window and the register have them open.
     DataModule6->stock->open();
@@ -120,8 +120,9 @@ int main(int argc, char **argv)
     admin(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(db));
 
     const double seconds = elapsed / 1e9;
-    std::printf("receipt_accept: %lld receipt lines accepted by TForm38::DBGridEh1DblClick, one transaction each%s\n",
-                actions, right ? "" : "  (WRONG RESULT: stock does not add up)");
+    std::printf(
+        "receipt_accept: %lld receipt lines accepted by TForm38::DBGridEh1DblClick, one transaction each%s\n",
+        actions, right ? "" : "  (WRONG RESULT: stock does not add up)");
     std::printf("  %8.0f actions/s                      (goal: at least 500)\n", actions / seconds);
     std::printf("  %8.1f requests per action inside its transaction, plus BEGIN and COMMIT (the three stock\n"
                 "           writes of a receipt go as one request)\n",

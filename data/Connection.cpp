@@ -261,9 +261,9 @@ std::unique_ptr<ResultSet> Connection::run(const QString &sql, qint64 *affected)
     if (!q.exec(sql)) {
         if (m_txDepth > 0)
             m_txFailed = true;
-        throw DbError(ConstraintWords::readable(q.lastError().databaseText().isEmpty()
-                                                    ? q.lastError().text()
-                                                    : q.lastError().databaseText()));
+        const QSqlError error = q.lastError();
+        throw DbError(
+            ConstraintWords::readable(error.databaseText().isEmpty() ? error.text() : error.databaseText()));
     }
     auto rows = std::make_unique<PackedResultSet>();
     if (affected)

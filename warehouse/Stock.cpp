@@ -71,7 +71,8 @@ QString roundHalfEven(const QString &decimal, int decimals)
 void lockItem(Connection *connection, int item)
 {
     connection->execute(
-        QStringLiteral(R"SQL(SELECT id FROM cmn_inventory_items.inventory_items WHERE id=%1 FOR NO KEY UPDATE)SQL")
+        QStringLiteral(
+            R"SQL(SELECT id FROM cmn_inventory_items.inventory_items WHERE id=%1 FOR NO KEY UPDATE)SQL")
             .arg(item));
 }
 
@@ -87,15 +88,15 @@ Received receive(Connection *connection, const Receipt &receipt, int priceDecima
     // the receipt it may have waited for wrote. Then the item's stock rows are locked before P and
     // Q are read: nobody moves the item's stock until commit.
     lockItem(connection, receipt.item);
-    const std::unique_ptr<ResultSet> rows = connection->query(
-        QStringLiteral(R"SQL(select count(*) filter (where r.id_stock = %3) as cnt,
+    const std::unique_ptr<ResultSet> rows =
+        connection->query(QStringLiteral(R"SQL(select count(*) filter (where r.id_stock = %3) as cnt,
        coalesce(sum(r.count), 0) + %4 as total,
        case when coalesce(sum(r.count), 0) + %4 > 0
             then (coalesce(sum(r.count * r.price), 0) + %4 * %5) / (coalesce(sum(r.count), 0) + %4)
        end as price
   from (select s.id_stock, s.count, s.price from stk_stocks.stock s
          where s.id_ii = %1 and s.id_ral = %2 for update) r)SQL")
-            .arg(item, colour, warehouse, q, p));
+                              .arg(item, colour, warehouse, q, p));
     Received out;
     out.onHand = roundHalfEven(text(*rows, 1), 6);
     if (rows->isNull(0, 2))
@@ -117,7 +118,8 @@ Received receive(Connection *connection, const Receipt &receipt, int priceDecima
                   .arg(warehouse, item, colour, q, n);
     // Every warehouse's row of the item carries the new price; rows that have it already are left.
     const QString priceWrite =
-        QStringLiteral(R"SQL(UPDATE stk_stocks.stock SET price=%1 WHERE id_ii=%2 AND id_ral=%3 AND price<>%1)SQL")
+        QStringLiteral(
+            R"SQL(UPDATE stk_stocks.stock SET price=%1 WHERE id_ii=%2 AND id_ral=%3 AND price<>%1)SQL")
             .arg(n, item, colour);
     const QString costWrite =
         QStringLiteral(R"SQL(UPDATE cmn_inventory_items.inventory_items set cost_price = %1 WHERE id=%2)SQL")

@@ -36,8 +36,8 @@ struct Receipt
 // What a receipt left behind.
 struct Received
 {
-    QString price;   // the new unit price N, "." decimal text
-    QString onHand;  // the item's quantity in all warehouses afterwards
+    QString price;       // the new unit price N, "." decimal text
+    QString onHand;      // the item's quantity in all warehouses afterwards
     bool newRow = false; // the warehouse had no row of the item and colour before
 };
 

@@ -143,7 +143,8 @@ void TForm37::Button3Click()
         // The lines are locked and counted again: a line accepted on another workstation after the
         // question keeps the order.
         const std::unique_ptr<ResultSet> lines = DataModule6->ADO_DB->query(
-            QStringLiteral(R"SQL(select count(*) filter (where l.accept) from (select si.accept from stk_stocks.spec_in si where si.id_stock_in = %1 for update) l)SQL")
+            QStringLiteral(
+                R"SQL(select count(*) filter (where l.accept) from (select si.accept from stk_stocks.spec_in si where si.id_stock_in = %1 for update) l)SQL")
                 .arg(id));
         refused = lines->rowCount() > 0 && lines->raw(0, 0).toByteArray().toLongLong() > 0;
         if (!refused) {

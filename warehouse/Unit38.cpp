@@ -52,7 +52,8 @@ bool AcceptReceiptLine(Connection *db, int line)
                 .arg(purchaseLine));
         // The request is "Готово" as soon as one of its lines is received.
         if (purchase->rowCount() == 1 && !purchase->isNull(0, 0))
-            db->execute(QStringLiteral("UPDATE stk_purchase.purchase_doc SET state=2 WHERE id=") + cell(*purchase, 0));
+            db->execute(QStringLiteral("UPDATE stk_purchase.purchase_doc SET state=2 WHERE id=") +
+                        cell(*purchase, 0));
     }
     return true;
 }
@@ -163,18 +164,20 @@ void TForm38::Button3Click()
         Action action(DataModule6->ADO_DB);
         // Only a line not yet accepted goes; one accepted meanwhile stays in stock and here.
         const std::unique_ptr<ResultSet> gone = DataModule6->ADO_DB->query(
-            QStringLiteral(R"SQL(delete from stk_stocks.spec_in where id=%1 and accept=false RETURNING id_purchase_spec)SQL")
+            QStringLiteral(
+                R"SQL(delete from stk_stocks.spec_in where id=%1 and accept=false RETURNING id_purchase_spec)SQL")
                 .arg(line));
         if (gone->rowCount() == 1) {
             // The purchase line goes back to "Закупка".
             if (!gone->isNull(0, 0) && cell(*gone, 0).toLongLong() != 0)
-                DataModule6->cmd_all->execute(QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=1 WHERE id=") +
-                                              cell(*gone, 0));
+                DataModule6->cmd_all->execute(
+                    QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=1 WHERE id=") +
+                    cell(*gone, 0));
             action.commit();
         } else {
             // Accepted on another workstation (it is still there), or deleted there.
-            refused = DataModule6->ADO_DB->query(
-                                 QStringLiteral("select id from stk_stocks.spec_in where id=%1").arg(line))
+            refused = DataModule6->ADO_DB
+                          ->query(QStringLiteral("select id from stk_stocks.spec_in where id=%1").arg(line))
                           ->rowCount() > 0;
         }
     }

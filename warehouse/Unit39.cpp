@@ -19,7 +19,8 @@ TForm39::TForm39(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     m_ui->setupUi(this);
     department = new Dataset(
         DataModule6->ADO_DB, QStringLiteral("department"),
-        QStringLiteral(R"SQL(SELECT s_caption, s_type, id FROM cmn_department.department d where d.type =2)SQL"),
+        QStringLiteral(
+            R"SQL(SELECT s_caption, s_type, id FROM cmn_department.department d where d.type =2)SQL"),
         this);
     m_ui->cb_department->setListSource(department, QStringLiteral("id"), QStringLiteral("s_caption"));
     // Numbers of documents: digits only.

@@ -101,7 +101,8 @@ void TForm40::Button1Click()
         DataModule6->cmd_all->execute(
             QStringLiteral(
                 R"SQL(INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price) VALUES(%1, %2, %3, %4, %5))SQL")
-                .arg(QString::number(ItemId), QString::number(OrderId), QString::number(MsmId), count, price));
+                .arg(QString::number(ItemId), QString::number(OrderId), QString::number(MsmId), count,
+                     price));
         action.commit();
     }
     Dataset *lines = Form38->spec_in;

@@ -57,33 +57,37 @@ QString stockOf(int item)
 
 QString costOf(int item)
 {
-    return text(QStringLiteral("select cost_price from cmn_inventory_items.inventory_items where id=%1").arg(item));
+    return text(
+        QStringLiteral("select cost_price from cmn_inventory_items.inventory_items where id=%1").arg(item));
 }
 
 // The movement journal of an item as warehouse/signed quantity/balance after.
 QString movesOf(int item)
 {
-    return text(QStringLiteral("select coalesce(string_agg(id_stock::int || '/' || cnt::float8 || '/' || "
-                               "all_cnt::float8, ' ' order by id), '') from stk_stocks.stk_move where id_ii=%1")
-                    .arg(item));
+    return text(
+        QStringLiteral("select coalesce(string_agg(id_stock::int || '/' || cnt::float8 || '/' || "
+                       "all_cnt::float8, ' ' order by id), '') from stk_stocks.stk_move where id_ii=%1")
+            .arg(item));
 }
 
 int newOrder(int warehouse, const QString &doc = QStringLiteral("0"))
 {
-    return Fixture::scalar(QStringLiteral("insert into stk_stocks.stock_in(date_in, id_jur_pers, id_department, "
-                                          "id_accomp_doc) values ('2025-04-01', 4, %1, %2) returning id")
-                               .arg(warehouse)
-                               .arg(SqlText(doc)))
+    return Fixture::scalar(
+               QStringLiteral("insert into stk_stocks.stock_in(date_in, id_jur_pers, id_department, "
+                              "id_accomp_doc) values ('2025-04-01', 4, %1, %2) returning id")
+                   .arg(warehouse)
+                   .arg(SqlText(doc)))
         .toInt();
 }
 
 int newLine(int order, int item, const QString &count, const QString &price, const QString &purchase = "NULL")
 {
-    return Fixture::scalar(QStringLiteral("insert into stk_stocks.spec_in(id_stock_in, id_gds, id_msm, cnt_gds, "
-                                          "price, id_purchase_spec) values (%1, %2, 1, %3, %4, %5) returning id")
-                               .arg(order)
-                               .arg(item)
-                               .arg(count, price, purchase))
+    return Fixture::scalar(
+               QStringLiteral("insert into stk_stocks.spec_in(id_stock_in, id_gds, id_msm, cnt_gds, "
+                              "price, id_purchase_spec) values (%1, %2, 1, %3, %4, %5) returning id")
+                   .arg(order)
+                   .arg(item)
+                   .arg(count, price, purchase))
         .toInt();
 }
 
@@ -214,7 +218,8 @@ private Q_SLOTS:
                                 ds->field(QStringLiteral("balance")).asString() + QLatin1Char('/') +
                                 ds->field(QStringLiteral("price")).asString();
             pipe.sort();
-            QCOMPARE(pipe, QStringList({"Склад металлопроката/260/135,75", "Склад сырья и материалов/900/135,75"}));
+            QCOMPARE(pipe,
+                     QStringList({"Склад металлопроката/260/135,75", "Склад сырья и материалов/900/135,75"}));
             // Transfers and issues open windows of their own, not yet part of the program.
             w->Button2->click();
             w->Button3->click();
@@ -230,15 +235,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("date desc->asc") << 0 << "date_in DESC" << "date_in, id ASC";
-        QTest::newRow("date asc->desc") << 0 << "date_in, id ASC" << "date_in DESC, id ASC";
-        QTest::newRow("number") << 1 << "date_in DESC" << "id ASC";
-        QTest::newRow("number desc") << 1 << "id ASC" << "id DESC";
-        QTest::newRow("document") << 2 << "id ASC" << "id_accomp_doc, date_in DESC";
-        QTest::newRow("document back") << 2 << "id DESC" << "id_accomp_doc  ASC, date_in DESC";
-        QTest::newRow("contractor") << 3 << "id ASC" << "jp_caption, date_in DESC";
-        QTest::newRow("warehouse") << 4 << "date_in DESC" << "dep_caption ASC, date_in DESC";
-        QTest::newRow("cell button column") << 5 << "id ASC" << "id ASC";
+        QTest::newRow("date desc->asc") << 0 << "date_in DESC"
+                                        << "date_in, id ASC";
+        QTest::newRow("date asc->desc") << 0 << "date_in, id ASC"
+                                        << "date_in DESC, id ASC";
+        QTest::newRow("number") << 1 << "date_in DESC"
+                                << "id ASC";
+        QTest::newRow("number desc") << 1 << "id ASC"
+                                     << "id DESC";
+        QTest::newRow("document") << 2 << "id ASC"
+                                  << "id_accomp_doc, date_in DESC";
+        QTest::newRow("document back") << 2 << "id DESC"
+                                       << "id_accomp_doc  ASC, date_in DESC";
+        QTest::newRow("contractor") << 3 << "id ASC"
+                                    << "jp_caption, date_in DESC";
+        QTest::newRow("warehouse") << 4 << "date_in DESC"
+                                   << "dep_caption ASC, date_in DESC";
+        QTest::newRow("cell button column") << 5 << "id ASC"
+                                            << "id ASC";
     }
 
     void registerColoursAndSorts()
@@ -253,7 +267,8 @@ private Q_SLOTS:
             QCOMPARE(Fixture::column(ds, "id"), QStringList({"4", "3", "2", "1"}));
             QCOMPARE(Fixture::column(ds, "id_accomp_doc"), QStringList({"0", "0012", "0047", "1184"}));
             DatasetModel *model = reg->DBGridEh1->datasetModel();
-            QCOMPARE(model->data(model->index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 238, 238));
+            QCOMPARE(model->data(model->index(1, 0), Qt::BackgroundRole).value<QColor>(),
+                     QColor(255, 238, 238));
             QVERIFY(!model->data(model->index(2, 0), Qt::BackgroundRole).value<QColor>().isValid());
             ds->setSort(before);
             reg->DBGridEh1->clickTitle(column);
@@ -312,15 +327,17 @@ private Q_SLOTS:
                 card->Button1->click();
             });
             reg->Button2->click();
-            QCOMPARE(text(QStringLiteral("select id_accomp_doc from stk_stocks.stock_in where id=%1").arg(order)),
-                     QStringLiteral("00450"));
+            QCOMPARE(
+                text(QStringLiteral("select id_accomp_doc from stk_stocks.stock_in where id=%1").arg(order)),
+                QStringLiteral("00450"));
             Platform::Testing::onModal(QStringLiteral("TForm39"), [](QDialog *) {
                 Form39->ui()->Edit2->clear();
                 Form39->ui()->Button1->click();
             });
             reg->Button2->click();
-            QCOMPARE(text(QStringLiteral("select id_accomp_doc from stk_stocks.stock_in where id=%1").arg(order)),
-                     QStringLiteral("0"));
+            QCOMPARE(
+                text(QStringLiteral("select id_accomp_doc from stk_stocks.stock_in where id=%1").arg(order)),
+                QStringLiteral("0"));
         });
         QCOMPARE(boxTexts(), QStringList({"Все поля должны быть заполнены!"}));
         QCOMPARE(Form34->Tag, 0);
@@ -344,7 +361,8 @@ private Q_SLOTS:
                     QVERIFY(!items->locate(QStringLiteral("marka"), QStringLiteral("Заготовка полки П-600")));
                     QVERIFY(!items->locate(QStringLiteral("id"), 0));
                     QCOMPARE(items->recordCount(), 11);
-                    QVERIFY(items->locate(QStringLiteral("marka"), QStringLiteral("Труба профильная 40х20х1,5")));
+                    QVERIFY(
+                        items->locate(QStringLiteral("marka"), QStringLiteral("Труба профильная 40х20х1,5")));
                     QCOMPARE(items->field(QStringLiteral("s_type")).asString(),
                              QStringLiteral("Покупные материалы"));
                     Form3->ui()->Button2->click();
@@ -360,12 +378,14 @@ private Q_SLOTS:
             QCOMPARE(Form40->ui()->Label5->text(), QString());
             QCOMPARE(Fixture::column(Form38->spec_in, "plus"), QStringList({"no"}));
             DatasetModel *model = spec->DBGridEh1->datasetModel();
-            QCOMPARE(model->data(model->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 238, 238));
+            QCOMPARE(model->data(model->index(0, 0), Qt::BackgroundRole).value<QColor>(),
+                     QColor(255, 238, 238));
         });
         // Quantities round to 4 places, halves to even.
-        QCOMPARE(text(QStringLiteral("select id_gds::int || '|' || id_msm::int || '|' || cnt_gds::float8 || '|' || "
-                                     "price::float8 || '|' || accept || '|' || coalesce(id_purchase_spec, 0) "
-                                     "from stk_stocks.spec_in where id_stock_in=%1")
+        QCOMPARE(text(QStringLiteral(
+                          "select id_gds::int || '|' || id_msm::int || '|' || cnt_gds::float8 || '|' || "
+                          "price::float8 || '|' || accept || '|' || coalesce(id_purchase_spec, 0) "
+                          "from stk_stocks.spec_in where id_stock_in=%1")
                           .arg(order)),
                  QStringLiteral("3|2|12.3456|140.5|false|0"));
         QCOMPARE(Form3->Tag, 0);
@@ -380,17 +400,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("message");
         const QString empty = QStringLiteral("Все поля должны быть заполнены!");
-        QTest::newRow("no item") << false << "1" << "1" << empty;
-        QTest::newRow("no count") << true << " " << "1" << empty;
-        QTest::newRow("no price") << true << "1" << "" << empty;
-        QTest::newRow("two commas") << true << "1,2,3" << "1" << "Неверное число: «1,2,3» в поле «Количество»";
-        QTest::newRow("comma alone") << true << "5" << "," << "Неверное число: «,» в поле «Цена»";
-        QTest::newRow("zero") << true << "0" << "1" << "Поле «Количество»: число должно быть больше нуля!";
-        QTest::newRow("below a place") << true << "0,00004" << "1"
+        QTest::newRow("no item") << false << "1"
+                                 << "1" << empty;
+        QTest::newRow("no count") << true << " "
+                                  << "1" << empty;
+        QTest::newRow("no price") << true << "1"
+                                  << "" << empty;
+        QTest::newRow("two commas") << true << "1,2,3"
+                                    << "1"
+                                    << "Неверное число: «1,2,3» в поле «Количество»";
+        QTest::newRow("comma alone") << true << "5"
+                                     << ","
+                                     << "Неверное число: «,» в поле «Цена»";
+        QTest::newRow("zero") << true << "0"
+                              << "1"
+                              << "Поле «Количество»: число должно быть больше нуля!";
+        QTest::newRow("below a place") << true << "0,00004"
+                                       << "1"
                                        << "Поле «Количество»: число должно быть больше нуля!";
-        QTest::newRow("negative count") << true << "-2" << "1" << "Поле «Количество»: число должно быть больше нуля!";
-        QTest::newRow("negative price") << true << "2" << "-1" << "Поле «Цена»: число не может быть меньше нуля!";
-        QTest::newRow("huge price") << true << "2" << "123456789012" << "Поле «Цена»: слишком большое число!";
+        QTest::newRow("negative count") << true << "-2"
+                                        << "1"
+                                        << "Поле «Количество»: число должно быть больше нуля!";
+        QTest::newRow("negative price") << true << "2"
+                                        << "-1"
+                                        << "Поле «Цена»: число не может быть меньше нуля!";
+        QTest::newRow("huge price") << true << "2"
+                                    << "123456789012"
+                                    << "Поле «Цена»: слишком большое число!";
     }
 
     void lineCardRefusals()
@@ -418,8 +454,9 @@ private Q_SLOTS:
             spec->Button1->click();
         });
         QCOMPARE(boxTexts(), QStringList({message}));
-        QCOMPARE(text(QStringLiteral("select count(*) from stk_stocks.spec_in where id_stock_in=%1").arg(order)),
-                 QStringLiteral("0"));
+        QCOMPARE(
+            text(QStringLiteral("select count(*) from stk_stocks.spec_in where id_stock_in=%1").arg(order)),
+            QStringLiteral("0"));
     }
 
     void twoReceiptsAverageThePrice()
@@ -452,10 +489,11 @@ private Q_SLOTS:
         QCOMPARE(stockOf(Galvanized), QStringLiteral("8/1003/0/118.444666"));
         QCOMPARE(costOf(Galvanized), QStringLiteral("118.444666"));
         QCOMPARE(movesOf(Galvanized), QStringLiteral("8/800/800 8/200/1000 8/3/1003"));
-        QCOMPARE(text(QStringLiteral("select count(*) from stk_stocks.stk_move where id_ii=%1 and s_user='sys' "
-                                     "and d_date > now() - interval '1 hour'")
-                          .arg(Galvanized)),
-                 QStringLiteral("2"));
+        QCOMPARE(
+            text(QStringLiteral("select count(*) from stk_stocks.stk_move where id_ii=%1 and s_user='sys' "
+                                "and d_date > now() - interval '1 hour'")
+                     .arg(Galvanized)),
+            QStringLiteral("2"));
         QVERIFY(Platform::Testing::shownBoxes().isEmpty());
     }
 
@@ -467,10 +505,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stock");
         QTest::addColumn<QString>("cost");
         // Never stocked: the line's price is the price.
-        QTest::newRow("never stocked") << 10 << "12,5" << "33.3333" << "21/12.5/0/33.333300" << "33.333300";
+        QTest::newRow("never stocked") << 10 << "12,5"
+                                       << "33.3333"
+                                       << "21/12.5/0/33.333300"
+                                       << "33.333300";
         // Stocked in the other warehouse only: a row here, the new average in both.
         // (900 x 135.75 + 400 x 130) / 1300 = 133.980769...
-        QTest::newRow("stocked elsewhere") << Pipe << "400" << "130" << "8/900/0/133.980769 21/400/0/133.980769"
+        QTest::newRow("stocked elsewhere") << Pipe << "400"
+                                           << "130"
+                                           << "8/900/0/133.980769 21/400/0/133.980769"
                                            << "133.980769";
     }
 
@@ -494,8 +537,10 @@ private Q_SLOTS:
     void purchaseLineIsMarkedOnAcceptance()
     {
         // Demo order 3: 20 of RAL 5005 from the purchase request, 2000 bolts typed in.
-        const int paintLine = text("select id from stk_stocks.spec_in where id_stock_in=3 and id_gds=8").toInt();
-        const int boltLine = text("select id from stk_stocks.spec_in where id_stock_in=3 and id_gds=4").toInt();
+        const int paintLine =
+            text("select id from stk_stocks.spec_in where id_stock_in=3 and id_gds=8").toInt();
+        const int boltLine =
+            text("select id from stk_stocks.spec_in where id_stock_in=3 and id_gds=4").toInt();
         withOrder(3, [&](Ui::TForm38 *spec) {
             QCOMPARE(spec->DBEdit3->text(), QStringLiteral("0012"));
             acceptInGrid(boltLine);
@@ -521,8 +566,10 @@ private Q_SLOTS:
         const int order = newOrder(RawStore);
         const int line = newLine(order, 10, "0", "5");
         withOrder(order, [&](Ui::TForm38 *) { acceptInGrid(line); });
-        QCOMPARE(boxTexts(),
-                 QStringList({"Строка не принята: количество ТМЦ на складах после приёма (0) должно быть больше нуля."}));
+        QCOMPARE(
+            boxTexts(),
+            QStringList(
+                {"Строка не принята: количество ТМЦ на складах после приёма (0) должно быть больше нуля."}));
         QVERIFY(!accepted(line));
         QCOMPARE(stockOf(10), QString());
         QCOMPARE(costOf(10), QStringLiteral("0.000000"));
@@ -536,7 +583,8 @@ private Q_SLOTS:
         withOrder(order, [&](Ui::TForm38 *) { acceptInGrid(line); });
         const auto boxes = Platform::Testing::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, QStringLiteral("Недостаточно ТМЦ на складе: остаток не может стать меньше нуля."));
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral("Недостаточно ТМЦ на складе: остаток не может стать меньше нуля."));
         // The standard box for a refused action.
         QCOMPARE(boxes[0].icon, Platform::Icon::Error);
         QVERIFY(!accepted(line));
@@ -549,17 +597,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("message");
-        QTest::newRow("count below zero") << "update stk_stocks.stock set count=count-2000 where id_ii=1"
-                                          << "Недостаточно ТМЦ на складе: остаток не может стать меньше нуля.";
+        QTest::newRow("count below zero")
+            << "update stk_stocks.stock set count=count-2000 where id_ii=1"
+            << "Недостаточно ТМЦ на складе: остаток не может стать меньше нуля.";
         QTest::newRow("reserve over count")
             << "update stk_stocks.stock set reserve=reserve+1400 where id_ii=1"
-            << "Недостаточно свободного остатка ТМЦ на складе: резерв не может превышать количество на складе.";
+            << "Недостаточно свободного остатка ТМЦ на складе: резерв не может превышать количество на "
+               "складе.";
         QTest::newRow("reserve below zero") << "update stk_stocks.stock set reserve=-1 where id_ii=1"
                                             << "Резерв ТМЦ на складе не может стать меньше нуля.";
-        QTest::newRow("new row over") << "insert into stk_stocks.stock(id_stock, id_ii, count, reserve) values (7, "
-                                         "10, 1, 2)"
-                                      << "Недостаточно свободного остатка ТМЦ на складе: резерв не может "
-                                         "превышать количество на складе.";
+        QTest::newRow("new row over")
+            << "insert into stk_stocks.stock(id_stock, id_ii, count, reserve) values (7, "
+               "10, 1, 2)"
+            << "Недостаточно свободного остатка ТМЦ на складе: резерв не может "
+               "превышать количество на складе.";
     }
 
     void stockInvariantsHold()
@@ -591,19 +642,22 @@ private Q_SLOTS:
         odbc.begin();
         odbc.execute(QStringLiteral("insert into cmn_inventory_items.inventory_items(marka, id_type, id_msm) "
                                     "values ('проверка', 0, 1)"));
-        odbc.execute(QStringLiteral("insert into cmn_department.department(s_caption, id_parent, type) values "
-                                    "('проверка', 0, 2)"));
+        odbc.execute(
+            QStringLiteral("insert into cmn_department.department(s_caption, id_parent, type) values "
+                           "('проверка', 0, 2)"));
         QString seen;
         try {
-            odbc.execute(QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, count, reserve) select "
-                                        "(select max(id) from cmn_department.department), max(id), 1, 5 from "
-                                        "cmn_inventory_items.inventory_items"));
+            odbc.execute(
+                QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, count, reserve) select "
+                               "(select max(id) from cmn_department.department), max(id), 1, 5 from "
+                               "cmn_inventory_items.inventory_items"));
         } catch (const DbError &e) {
             seen = e.text();
         }
         odbc.rollback();
-        QCOMPARE(seen, QStringLiteral("Недостаточно свободного остатка ТМЦ на складе: резерв не может превышать "
-                                      "количество на складе."));
+        QCOMPARE(seen,
+                 QStringLiteral("Недостаточно свободного остатка ТМЦ на складе: резерв не может превышать "
+                                "количество на складе."));
     }
 
     void acceptanceOverOdbc()
@@ -620,28 +674,34 @@ private Q_SLOTS:
             return QString::fromUtf8(rows->raw(0, 0).toByteArray());
         };
         odbc.begin();
-        const QString store = one(QStringLiteral("insert into cmn_department.department(s_caption, id_parent, "
-                                                 "type) values ('Склад ODBC', 0, 2) returning id"));
-        const QString item = one(QStringLiteral("insert into cmn_inventory_items.inventory_items(marka, id_type, "
-                                                "id_msm) values ('Лист ODBC', 0, 1) returning id"));
-        odbc.execute(QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, count, price) values (%1, %2, "
-                                    "10, 2.5)")
-                         .arg(store, item));
+        const QString store =
+            one(QStringLiteral("insert into cmn_department.department(s_caption, id_parent, "
+                               "type) values ('Склад ODBC', 0, 2) returning id"));
+        const QString item =
+            one(QStringLiteral("insert into cmn_inventory_items.inventory_items(marka, id_type, "
+                               "id_msm) values ('Лист ODBC', 0, 1) returning id"));
+        odbc.execute(
+            QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, count, price) values (%1, %2, "
+                           "10, 2.5)")
+                .arg(store, item));
         const QString order = one(QStringLiteral("insert into stk_stocks.stock_in(date_in, id_jur_pers, "
                                                  "id_department, id_accomp_doc) values ('2025-04-01', 0, %1, "
                                                  "'0012') returning id")
                                       .arg(store));
-        const QString line = one(QStringLiteral("insert into stk_stocks.spec_in(id_stock_in, id_gds, id_msm, "
-                                                "cnt_gds, price) values (%1, %2, 1, 0.3333, 7.1234) returning id")
-                                     .arg(order, item));
+        const QString line =
+            one(QStringLiteral("insert into stk_stocks.spec_in(id_stock_in, id_gds, id_msm, "
+                               "cnt_gds, price) values (%1, %2, 1, 0.3333, 7.1234) returning id")
+                    .arg(order, item));
         const bool first = AcceptReceiptLine(&odbc, line.toInt());
         const bool second = AcceptReceiptLine(&odbc, line.toInt());
         const QString stock = one(QStringLiteral("select count || '/' || price from stk_stocks.stock where "
                                                  "id_ii=%1")
                                       .arg(item));
         const QString cost =
-            one(QStringLiteral("select cost_price from cmn_inventory_items.inventory_items where id=%1").arg(item));
-        const QString doc = one(QStringLiteral("select id_accomp_doc from stk_stocks.stock_in where id=%1").arg(order));
+            one(QStringLiteral("select cost_price from cmn_inventory_items.inventory_items where id=%1")
+                    .arg(item));
+        const QString doc =
+            one(QStringLiteral("select id_accomp_doc from stk_stocks.stock_in where id=%1").arg(order));
         odbc.rollback();
         QVERIFY(first);
         QVERIFY(!second);
@@ -730,8 +790,10 @@ private Q_SLOTS:
 
     void deleteLine()
     {
-        const int paintLine = text("select id from stk_stocks.spec_in where id_stock_in=3 and id_gds=8").toInt();
-        const int acceptedLine = text("select id from stk_stocks.spec_in where id_stock_in=2 and id_gds=1").toInt();
+        const int paintLine =
+            text("select id from stk_stocks.spec_in where id_stock_in=3 and id_gds=8").toInt();
+        const int acceptedLine =
+            text("select id from stk_stocks.spec_in where id_stock_in=2 and id_gds=1").toInt();
         withOrder(2, [&](Ui::TForm38 *spec) {
             QVERIFY(Form38->spec_in->locate(QStringLiteral("id"), acceptedLine));
             spec->Button3->click();
@@ -742,7 +804,8 @@ private Q_SLOTS:
             spec->Button3->click();
             QCOMPARE(Fixture::column(Form38->spec_in, "marka"), QStringList({"Болт М8х30 DIN 933"}));
         });
-        QCOMPARE(boxTexts(), QStringList({"Невозможно удалить принятую строку спецификации!", "Удалить строку?"}));
+        QCOMPARE(boxTexts(),
+                 QStringList({"Невозможно удалить принятую строку спецификации!", "Удалить строку?"}));
         // The purchase line goes back to "Закупка".
         QCOMPARE(text("select state::int from stk_purchase.purchase_spec"), "1");
         QVERIFY(accepted(acceptedLine));
