@@ -80,14 +80,14 @@ int newOrder(int warehouse, const QString &doc = QStringLiteral("0"))
         .toInt();
 }
 
-int newLine(int order, int item, const QString &count, const QString &price, const QString &purchase = "NULL")
+int newLine(int order, int item, const QString &count, const QString &price)
 {
     return Fixture::scalar(
                QStringLiteral("insert into stk_stocks.spec_in(id_stock_in, id_gds, id_msm, cnt_gds, "
-                              "price, id_purchase_spec) values (%1, %2, 1, %3, %4, %5) returning id")
+                              "price) values (%1, %2, 1, %3, %4) returning id")
                    .arg(order)
                    .arg(item)
-                   .arg(count, price, purchase))
+                   .arg(count, price))
         .toInt();
 }
 
@@ -264,6 +264,9 @@ private Q_SLOTS:
         newOrder(6);
         withRegister([&](Ui::TForm37 *reg) {
             Dataset *ds = DataModule6->stock_in;
+            QCOMPARE(Form37->Tag, 0);
+            QVERIFY(reg->Button1->isVisible() && reg->Button3->isVisible());
+            QCOMPARE(ds->sort(), QStringLiteral("date_in DESC"));
             QCOMPARE(Fixture::column(ds, "id"), QStringList({"4", "3", "2", "1"}));
             QCOMPARE(Fixture::column(ds, "id_accomp_doc"), QStringList({"0", "0012", "0047", "1184"}));
             DatasetModel *model = reg->DBGridEh1->datasetModel();
@@ -702,7 +705,23 @@ private Q_SLOTS:
                     .arg(item));
         const QString doc =
             one(QStringLiteral("select id_accomp_doc from stk_stocks.stock_in where id=%1").arg(order));
+        // A refusal inside the one request of the stock writes reaches the user as a sentence too.
+        const QString other =
+            one(QStringLiteral("insert into cmn_department.department(s_caption, id_parent, "
+                               "type) values ('Склад ODBC 2', 0, 2) returning id"));
+        odbc.execute(
+            QStringLiteral("update stk_stocks.stock_in set id_department=%1 where id=%2").arg(other, order));
+        const QString back = one(QStringLiteral("insert into stk_stocks.spec_in(id_stock_in, id_gds, id_msm, "
+                                                "cnt_gds, price) values (%1, %2, 1, -5, 1) returning id")
+                                     .arg(order, item));
+        QString refused;
+        try {
+            AcceptReceiptLine(&odbc, back.toInt());
+        } catch (const DbError &e) {
+            refused = e.text();
+        }
         odbc.rollback();
+        QCOMPARE(refused, QStringLiteral("Недостаточно ТМЦ на складе: остаток не может стать меньше нуля."));
         QVERIFY(first);
         QVERIFY(!second);
         // (10 x 2.5 + 0.3333 x 7.1234) / 10.3333 = 2.6491275...
