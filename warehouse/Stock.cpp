@@ -78,49 +78,79 @@ void lockItem(Connection *connection, int item)
 
 Received receive(Connection *connection, const Receipt &receipt, int priceDecimals)
 {
+    static const QStringList costColumns{QStringLiteral("gds_price"), QStringLiteral("job_price"),
+                                         QStringLiteral("ral_price")};
     const QString q = SqlNumber(quantity(receipt.quantity));
-    const QString p = SqlNumber(roundHalfEven(receipt.price, 12));
+    const QString value = receipt.value.isEmpty()
+                              ? q + QLatin1Char('*') + SqlNumber(roundHalfEven(receipt.price, 12))
+                              : SqlNumber(roundHalfEven(receipt.value, 12));
     const QString warehouse = QString::number(receipt.warehouse);
     const QString item = QString::number(receipt.item);
     const QString colour = QString::number(receipt.colour);
+
+    // The unit values averaged: the price and the parts, each (V + receipt's value) / (Q + q).
+    QStringList columns{QStringLiteral("price")}, values{value};
+    for (const CostPart &part : receipt.parts) {
+        if (!costColumns.contains(part.column))
+            throw DbError(QStringLiteral("Неизвестная часть себестоимости: ") + part.column);
+        columns << part.column;
+        values << SqlNumber(roundHalfEven(part.value, 12));
+    }
+    const QString onHand = QStringLiteral("coalesce(sum(r.count), 0) + ") + q;
+    QString averages, read;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        averages += QStringLiteral(
+                        ",\n       case when %1 > 0 then (coalesce(sum(r.count * r.%2), 0) + %3) / (%1) end")
+                        .arg(onHand, columns[i], values[i]);
+        read += QStringLiteral(", s.") + columns[i];
+    }
 
     // The item first (receipts of an item take turns, see lockItem); the next statement sees what
     // the receipt it may have waited for wrote. Then the item's stock rows are locked before P and
     // Q are read: nobody moves the item's stock until commit.
     lockItem(connection, receipt.item);
     const std::unique_ptr<ResultSet> rows =
-        connection->query(QStringLiteral(R"SQL(select count(*) filter (where r.id_stock = %3) as cnt,
-       coalesce(sum(r.count), 0) + %4 as total,
-       case when coalesce(sum(r.count), 0) + %4 > 0
-            then (coalesce(sum(r.count * r.price), 0) + %4 * %5) / (coalesce(sum(r.count), 0) + %4)
-       end as price
-  from (select s.id_stock, s.count, s.price from stk_stocks.stock s
-         where s.id_ii = %1 and s.id_ral = %2 for update) r)SQL")
-                              .arg(item, colour, warehouse, q, p));
+        connection->query(QStringLiteral(R"SQL(select count(*) filter (where r.id_stock = %1), %2%3
+  from (select s.id_stock, s.count%4 from stk_stocks.stock s
+         where s.id_ii = %5 and s.id_ral = %6 for update) r)SQL")
+                              .arg(warehouse, onHand, averages, read, item, colour));
     Received out;
     out.onHand = roundHalfEven(text(*rows, 1), 6);
     if (rows->isNull(0, 2))
         throw InputError(QStringLiteral("Строка не принята: количество ТМЦ на складах после приёма "
                                         "(%1) должно быть больше нуля.")
                              .arg(QString(out.onHand).replace(QLatin1Char('.'), QLatin1Char(','))));
-    out.price = roundHalfEven(text(*rows, 2), priceDecimals);
-    const QString n = SqlNumber(out.price);
     out.newRow = text(*rows, 0).toLongLong() == 0;
+    QStringList written; // the new unit values in SQL form
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString average = roundHalfEven(text(*rows, int(2 + i)), priceDecimals);
+        if (i == 0)
+            out.price = average;
+        else
+            out.parts << average;
+        written << SqlNumber(average);
+    }
+    const QString n = written.first();
 
+    QString sets, changed;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        sets += (i ? QStringLiteral(", ") : QString()) + columns[i] + QLatin1Char('=') + written[i];
+        changed += (i ? QStringLiteral(" OR ") : QString()) + columns[i] + QStringLiteral("<>") + written[i];
+    }
     // The writes go in one request, in their order; the first refused stops the rest.
     const QString rowWrite =
         out.newRow
             ? QStringLiteral(
-                  R"SQL(INSERT INTO stk_stocks.stock (id_stock, id_ii, id_ral, count, price)VALUES(%1, %2, %3, %4, %5))SQL")
-                  .arg(warehouse, item, colour, q, n)
+                  R"SQL(INSERT INTO stk_stocks.stock (id_stock, id_ii, id_ral, count, %5)VALUES(%1, %2, %3, %4, %6))SQL")
+                  .arg(warehouse, item, colour, q, columns.join(QStringLiteral(", ")),
+                       written.join(QStringLiteral(", ")))
             : QStringLiteral(
-                  R"SQL(UPDATE stk_stocks.stock SET count=count+%4, price=%5 WHERE id_stock=%1 AND id_ii=%2 AND id_ral=%3)SQL")
-                  .arg(warehouse, item, colour, q, n);
-    // Every warehouse's row of the item carries the new price; rows that have it already are left.
+                  R"SQL(UPDATE stk_stocks.stock SET count=count+%4, %5 WHERE id_stock=%1 AND id_ii=%2 AND id_ral=%3)SQL")
+                  .arg(warehouse, item, colour, q, sets);
+    // Every warehouse's row of the item carries the new values; rows that have them already are left.
     const QString priceWrite =
-        QStringLiteral(
-            R"SQL(UPDATE stk_stocks.stock SET price=%1 WHERE id_ii=%2 AND id_ral=%3 AND price<>%1)SQL")
-            .arg(n, item, colour);
+        QStringLiteral(R"SQL(UPDATE stk_stocks.stock SET %1 WHERE id_ii=%2 AND id_ral=%3 AND (%4))SQL")
+            .arg(sets, item, colour, changed);
     const QString costWrite =
         QStringLiteral(R"SQL(UPDATE cmn_inventory_items.inventory_items set cost_price = %1 WHERE id=%2)SQL")
             .arg(n, item);
