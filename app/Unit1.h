@@ -52,6 +52,7 @@ public:
     void N20Click(); // Администрарование
     void N17Click(); // Заявки в производство
     void N33Click(); // Движение
+    void N15Click(); // Склад сырья и заготовок
     void N5Click();
     void N28Click();
     void Timer1Timer();
