@@ -39,6 +39,11 @@
 #include "technology/Unit4.h"
 #include "warehouse/Unit73.h"
 #include "warehouse/Unit74.h"
+#include "warehouse/Unit36.h"
+#include "warehouse/Unit37.h"
+#include "warehouse/Unit38.h"
+#include "warehouse/Unit39.h"
+#include "warehouse/Unit40.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -91,11 +96,11 @@ void createWindows()
     create(Form33);
     create(Form34);
     create(Form35);
-    // create(Form36);
-    // create(Form37);
-    // create(Form38);
-    // create(Form39);
-    // create(Form40);
+    create(Form36);
+    create(Form37);
+    create(Form38);
+    create(Form39);
+    create(Form40);
     create(Form41);
     create(Form42);
     create(Form43);

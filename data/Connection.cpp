@@ -1,5 +1,6 @@
 #include "data/Connection.h"
 
+#include "data/ConstraintWords.h"
 #include "data/DbError.h"
 
 #include <QDate>
@@ -291,7 +292,7 @@ std::unique_ptr<ResultSet> Connection::run(const QString &sql, qint64 *affected)
             PQclear(res);
             if (m_txDepth > 0)
                 m_txFailed = true;
-            throw DbError(text);
+            throw DbError(ConstraintWords::readable(text));
         }
         if (affected)
             *affected = QByteArray(PQcmdTuples(res)).toLongLong();
@@ -306,6 +307,9 @@ std::unique_ptr<ResultSet> Connection::run(const QString &sql, qint64 *affected)
             m_txFailed = true;
         const QString driverText =
             q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
+        // A rule of the stock the user can read on its own; else the sentence for the SQLSTATE.
+        if (const QString known = ConstraintWords::sentence(driverText); !known.isEmpty())
+            throw DbError(known);
         const QByteArray state = odbcState(q);
         if (plainWords(state, driverText).isEmpty())
             throw DbError(driverText);

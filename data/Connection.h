@@ -48,6 +48,9 @@ public:
     // Requests sent to the server so far (statements, begin, commit, rollback), for benchmarks.
     qint64 roundTrips() const { return m_roundTrips; }
 
+    // Requests sent to the server so far (statements, BEGIN, COMMIT, ROLLBACK); for benchmarks.
+    qint64 roundTrips() const { return m_roundTrips; }
+
 Q_SIGNALS:
     void connectedChanged(bool connected);
 
