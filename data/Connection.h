@@ -45,8 +45,6 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_txDepth > 0; }
-    // Requests sent to the server so far (statements, begin, commit, rollback), for benchmarks.
-    qint64 roundTrips() const { return m_roundTrips; }
 
     // Requests sent to the server so far (statements, BEGIN, COMMIT, ROLLBACK); for benchmarks.
     qint64 roundTrips() const { return m_roundTrips; }
