@@ -347,10 +347,6 @@ void TForm11::Button1Click()
         tp_operation->close();
         tp_operation->setParam(QStringLiteral("app_spec_id"), LineId);
         tp_operation->open();
-        const auto dayHours = db->query(
-            QStringLiteral("select coalesce(sum(time),0)::int from accounts_dep.smena where w_id=") + worker +
-            QStringLiteral(" and data=to_date('") + dayText + QStringLiteral("', 'DD.MM.YYYY')"));
-        const int hoursBefore = dayHours->raw(0, 0).toByteArray().toInt();
         if (!inProduction)
             refusal = QStringLiteral("Строка уже не в производстве! Выберите строку заново.");
         else if (tp_operation->isEmpty())
@@ -361,8 +357,6 @@ void TForm11::Button1Click()
                          : Numbers::roundHalfEven(q - remaining, 4) > 0)
             refusal = QStringLiteral("По строке осталось сделать %1. Выберите строку заново.")
                           .arg(Numbers::floatToStr(remaining));
-        else if (hoursBefore + *hours > 24)
-            refusal = QStringLiteral("У работника за %1 будет больше 24 часов!").arg(dayText);
         if (refusal.isEmpty()) {
             const QString tpId = tp_operation->field(QStringLiteral("tp_id")).asDecimal();
             const int orderby = tp_operation->field(QStringLiteral("orderby")).asInt();
@@ -370,37 +364,24 @@ void TForm11::Button1Click()
             Price = BasePrice = tp_operation->field(QStringLiteral("price")).asFloat();
             GoodsId = tp_operation->field(QStringLiteral("id_gds")).asInt();
             const QString op = QString::number(OperationId);
+            // The writes that need no answer go to the server together.
+            QStringList writes;
             const auto advance = [&](const QString &lineId, const QString &by) {
-                cmd->execute(QStringLiteral("UPDATE mnf_app.app_spec SET done=done+") + by +
-                             QStringLiteral(" WHERE id=") + lineId);
-                cmd->execute(QStringLiteral("UPDATE mnf_proc_tech.tp_operation SET done=done+") + by +
-                             QStringLiteral(" WHERE app_spec_id=") + lineId + QStringLiteral(" and tp_id=") +
-                             tpId + QStringLiteral(" and operation_id=") + op);
+                writes << QStringLiteral("UPDATE mnf_app.app_spec SET done=done+") + by +
+                              QStringLiteral(" WHERE id=") + lineId;
+                writes << QStringLiteral("UPDATE mnf_proc_tech.tp_operation SET done=done+") + by +
+                              QStringLiteral(" WHERE app_spec_id=") + lineId + QStringLiteral(" and tp_id=") +
+                              tpId + QStringLiteral(" and operation_id=") + op;
             };
             const QString newLine = QString::number(NewLineId);
-            // 4. Progress of the line and its operation.
+            // Progress of the line and its operation.
             if (surplus) {
                 advance(newLine, num(ReleasedQty));
                 advance(line, num(LineRemaining));
             } else {
                 advance(line, qSql);
             }
-            // 5. Stage completion: the line's pieces all through this operation.
-            const auto stage =
-                db->query(QStringLiteral("select (as1.cnt-as1.done)::float8, (select count(*) from "
-                                         "mnf_proc_tech.tp_operation to2 where to2.app_spec_id=as1.id and "
-                                         "to2.cnt>to2.done) from mnf_app.app_spec as1 where as1.id=") +
-                          line);
-            if (stage->raw(0, 0).toByteArray().toDouble() <= 0) {
-                const bool allDone = stage->raw(0, 1).toByteArray().toInt() == 0;
-                const QString set = allDone ? QStringLiteral("state=3") : QStringLiteral("done=0");
-                cmd->execute(QStringLiteral("UPDATE mnf_app.app_spec SET ") + set +
-                             QStringLiteral(" WHERE id=") + line);
-                if (surplus)
-                    cmd->execute(QStringLiteral("UPDATE mnf_app.app_spec SET ") + set +
-                                 QStringLiteral(" WHERE id=") + newLine);
-            }
-            // 8. Material at the first operation, paint at the painting one, each from the
+            // Material at the first operation, paint at the painting one, each from the
             // warehouse it was released from for the line (the extra pieces: for the new line).
             const bool firstOp = orderby == 1;
             const bool painting = vidOper.trimmed().toUpper() == QStringLiteral("ПОКРАСКА");
@@ -425,9 +406,10 @@ void TForm11::Button1Click()
                         stock_ii_ral->isEmpty() ? QStringLiteral("0")
                                                 : stock_ii_ral->field(QStringLiteral("id_stock")).asDecimal();
                     stock_ii_ral->close();
-                    cmd->execute(QStringLiteral("UPDATE stk_stocks.stock SET reserve=reserve-") + amount +
-                                 QStringLiteral(", count=count-") + amount + QStringLiteral(" WHERE id_ii=") +
-                                 QString::number(itemId) + QStringLiteral(" AND id_stock=") + warehouse);
+                    writes << QStringLiteral("UPDATE stk_stocks.stock SET reserve=reserve-") + amount +
+                                  QStringLiteral(", count=count-") + amount +
+                                  QStringLiteral(" WHERE id_ii=") + QString::number(itemId) +
+                                  QStringLiteral(" AND id_stock=") + warehouse;
                 };
                 const double own = surplus ? LineRemaining : q;
                 if (firstOp) {
@@ -441,27 +423,51 @@ void TForm11::Button1Click()
                         consume(ral, newLine, "ral_cons", ReleasedQty);
                 }
             }
-            // The record.
-            const QString rate = num(Numbers::roundHalfEven(Price, 4));
-            const auto inserted = db->query(
+            cmd->execute(writes.join(QStringLiteral(";\n")));
+            // Stage completion: the line's pieces all through this operation; and the worker's
+            // hours of the day (he is locked), which must stay within 24.
+            const auto stage = db->query(
                 QStringLiteral(
-                    "insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, "
-                    "color, time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, "
-                    "id_cons_use) values(") +
-                worker + QStringLiteral(", ") + QString::number(ItemId) + QStringLiteral(", ") + op +
-                QStringLiteral(", ") + rate + QStringLiteral(",") + qSql + QStringLiteral(", ") +
-                QString::number(*rejects) + QStringLiteral(", to_date('") + dayText +
-                QStringLiteral("', 'DD.MM.YYYY HH24:MI:SS'), ") + QString::number(shift) +
-                QStringLiteral(", 0, ") + QString::number(*hours) + QStringLiteral(", now(), 'no', 0, ") +
-                QString::number(RequestId) + QStringLiteral(", ") + line + QStringLiteral(", 0, ") +
-                QString::number(GoodsId) + QStringLiteral(", 0) returning id"));
-            newId = inserted->raw(0, 0).toByteArray().toInt();
-            // The timesheet: the day cell holds the worker's hours of that day and shift.
-            DataModule6->H_Tabel_ins->execute(QStringLiteral("select accounts_dep.put_tabel_day(") + worker +
-                                              QStringLiteral(", ") + QString::number(shift) +
-                                              QStringLiteral(", to_date('") + dayText +
-                                              QStringLiteral("', 'DD.MM.YYYY'))"));
-            action.commit();
+                    "select (as1.cnt-as1.done)::float8, (select count(*) from mnf_proc_tech.tp_operation "
+                    "to2 where to2.app_spec_id=as1.id and to2.cnt>to2.done), (select "
+                    "coalesce(sum(s.time),0)::int from accounts_dep.smena s where s.w_id=") +
+                worker + QStringLiteral(" and s.data=to_date('") + dayText +
+                QStringLiteral("', 'DD.MM.YYYY')) from mnf_app.app_spec as1 where as1.id=") + line);
+            if (stage->raw(0, 2).toByteArray().toInt() + *hours > 24)
+                refusal = QStringLiteral("У работника за %1 будет больше 24 часов!").arg(dayText);
+            if (refusal.isEmpty() && stage->raw(0, 0).toByteArray().toDouble() <= 0) {
+                const bool allDone = stage->raw(0, 1).toByteArray().toInt() == 0;
+                const QString set = allDone ? QStringLiteral("state=3") : QStringLiteral("done=0");
+                QString text = QStringLiteral("UPDATE mnf_app.app_spec SET ") + set +
+                               QStringLiteral(" WHERE id=") + line;
+                if (surplus)
+                    text += QStringLiteral(";\nUPDATE mnf_app.app_spec SET ") + set +
+                            QStringLiteral(" WHERE id=") + newLine;
+                cmd->execute(text);
+            }
+            // The record; after a refusal above the action rolls back what was written.
+            if (refusal.isEmpty()) {
+                const QString rate = num(Numbers::roundHalfEven(Price, 4));
+                const auto inserted = db->query(
+                    QStringLiteral(
+                        "insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, "
+                        "color, time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, "
+                        "id_cons_use) values(") +
+                    worker + QStringLiteral(", ") + QString::number(ItemId) + QStringLiteral(", ") + op +
+                    QStringLiteral(", ") + rate + QStringLiteral(",") + qSql + QStringLiteral(", ") +
+                    QString::number(*rejects) + QStringLiteral(", to_date('") + dayText +
+                    QStringLiteral("', 'DD.MM.YYYY HH24:MI:SS'), ") + QString::number(shift) +
+                    QStringLiteral(", 0, ") + QString::number(*hours) + QStringLiteral(", now(), 'no', 0, ") +
+                    QString::number(RequestId) + QStringLiteral(", ") + line + QStringLiteral(", 0, ") +
+                    QString::number(GoodsId) + QStringLiteral(", 0) returning id"));
+                newId = inserted->raw(0, 0).toByteArray().toInt();
+                // The timesheet: the day cell holds the worker's hours of that day and shift.
+                DataModule6->H_Tabel_ins->execute(QStringLiteral("select accounts_dep.put_tabel_day(") +
+                                                  worker + QStringLiteral(", ") + QString::number(shift) +
+                                                  QStringLiteral(", to_date('") + dayText +
+                                                  QStringLiteral("', 'DD.MM.YYYY'))"));
+                action.commit();
+            }
         }
     }
     if (!refusal.isEmpty()) {
