@@ -109,6 +109,12 @@ int main(int argc, char **argv)
         Form11->app_doc_by_gds->open();
     }
 
+    // What the round trips alone cost on this connection.
+    t.start();
+    for (int i = 0; i < 2000; ++i)
+        c->query(QStringLiteral("select 1"));
+    const double tripUs = t.nsecsElapsed() / 2000 / 1e3;
+
     auto scalar = [c](const char *sql) {
         return c->query(QString::fromLatin1(sql))->raw(0, 0).toByteArray();
     };
@@ -133,5 +139,8 @@ int main(int argc, char **argv)
         "  %8.1f round trips per save, BEGIN and COMMIT and the crew list's opening included (goal: at "
         "most 20)\n",
         double(roundTrips) / std::max<qint64>(saves, 1));
+    std::printf("  %8.0f us per save, of which about %.0f us the round trips' own latency (%.0f us each)\n",
+                seconds * 1e6 / std::max<qint64>(saves, 1), tripUs * roundTrips / std::max<qint64>(saves, 1),
+                tripUs);
     return right ? 0 : 1;
 }
