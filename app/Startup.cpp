@@ -28,10 +28,14 @@
 #include "requests/Unit42.h"
 #include "requests/Unit43.h"
 #include "requests/Unit44.h"
+#include "requests/Unit46.h"
+#include "requests/Unit47.h"
+#include "requests/Unit48.h"
 #include "shopfloor/Unit45.h"
 #include "technology/Unit10.h"
 #include "technology/Unit33.h"
 #include "technology/Unit4.h"
+#include "warehouse/Unit72.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -94,9 +98,9 @@ void createWindows()
     create(Form43);
     create(Form44);
     create(Form45);
-    // create(Form46);
-    // create(Form47);
-    // create(Form48);
+    create(Form46);
+    create(Form47);
+    create(Form48);
     // create(Form50);
     // create(Form51);
     create(Form303);
@@ -115,7 +119,7 @@ void createWindows()
     // create(Form69);
     // create(Form70);
     // create(Form71);
-    // create(Form72);
+    create(Form72);
     // create(Form73);
     // create(Form74);
     // create(Form76);

@@ -51,6 +51,7 @@ public:
     void N6Click();  // Операции
     void N20Click(); // Администрарование
     void N17Click(); // Заявки в производство
+    void N25Click(); // Номенклатура (текущее производство)
     void N5Click();
     void N28Click();
     void Timer1Timer();

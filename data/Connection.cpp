@@ -238,6 +238,7 @@ std::unique_ptr<ResultSet> Connection::run(const QString &sql, qint64 *affected)
 {
     if (!connected())
         throw DbError(QStringLiteral("Нет подключения к БД"));
+    ++m_roundTrips;
     if (PGconn *conn = static_cast<PGconn *>(pgconn())) {
         PGresult *res = PQexec(conn, sql.toUtf8().constData());
         const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
@@ -299,6 +300,7 @@ void Connection::begin()
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (!db.isOpen())
             throw DbError(QStringLiteral("Нет подключения к БД"));
+        ++m_roundTrips;
         if (!db.transaction())
             throw DbError(db.lastError().text());
         m_txFailed = false;
@@ -313,6 +315,7 @@ void Connection::commit()
     if (--m_txDepth > 0)
         return;
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    ++m_roundTrips;
     if (m_txFailed) {
         db.rollback();
         m_txFailed = false;
@@ -336,6 +339,8 @@ void Connection::rollback()
     }
     m_txFailed = false;
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    if (db.isOpen())
+    if (db.isOpen()) {
+        ++m_roundTrips;
         db.rollback();
+    }
 }

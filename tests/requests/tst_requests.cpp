@@ -191,10 +191,10 @@ private Q_SLOTS:
             QVERIFY(reg->Button1->isVisible() && reg->Button3->isVisible());
             Dataset *ds = DataModule6->app_doc;
             QCOMPARE(ds->sort(), QStringLiteral("d_date DESC, s_person_caption ASC"));
-            QCOMPARE(Fixture::column(ds, "id"), QStringList({"2", "1"}));
+            QCOMPARE(Fixture::column(ds, "id"), QStringList({"2", "1", "3"}));
             QCOMPARE(Fixture::column(ds, "s_jp_caption"),
-                     QStringList({"ИП Петров Николай Степанович", "ООО «СтройМонтаж»"}));
-            QCOMPARE(Fixture::column(ds, "s_state"), QStringList({"Оформление", "Оформление"}));
+                     QStringList({"ИП Петров Николай Степанович", "ООО «СтройМонтаж»", "АО «Технопарк-Урал»"}));
+            QCOMPARE(Fixture::column(ds, "s_state"), QStringList({"Оформление", "Оформление", "Оформление"}));
             DatasetModel *model = reg->DBGridEh1->datasetModel();
             QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("№ заявки"));
             QCOMPARE(model->data(model->index(1, 3)).toString(), QStringLiteral("17.03.2025"));
