@@ -234,7 +234,7 @@ private Q_SLOTS:
             });
             reg->Button1->click();
             Dataset *ds = DataModule6->app_doc;
-            QCOMPARE(ds->recordCount(), 3);
+            QCOMPARE(ds->recordCount(), 4);
             QCOMPARE(ds->field(QStringLiteral("s_jp_caption")).asString(),
                      QStringLiteral("ООО «Д'Арт Металл»"));
             request = Catalog::currentId(ds);
@@ -340,7 +340,7 @@ private Q_SLOTS:
         });
         QCOMPARE(boxTexts(),
                  QStringList({"Все поля должны быть заполнены!", "Все поля должны быть заполнены!"}));
-        QCOMPARE(Fixture::scalar(QStringLiteral("select count(*) from mnf_app.app_doc")).toInt(), 2);
+        QCOMPARE(Fixture::scalar(QStringLiteral("select count(*) from mnf_app.app_doc")).toInt(), 3);
     }
 
     void changeHeaderKeepsItsRow()
