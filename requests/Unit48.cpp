@@ -226,6 +226,17 @@ QString TForm48::purchaseRequestFor(int item, const QString &person, const QStri
         return id;
     }
     purchase_doc->close();
+    // Two workstations short of the same item make one request between them: the second waits
+    // here for the first's commit and then finds its request.
+    DataModule6->ADO_DB->execute(QStringLiteral("select pg_advisory_xact_lock(1048, ") +
+                                 QString::number(item) + QStringLiteral(")"));
+    purchase_doc->open();
+    if (!purchase_doc->isEmpty()) {
+        const QString id = QString::number(purchase_doc->field(QStringLiteral("id")).asInteger());
+        purchase_doc->close();
+        return id;
+    }
+    purchase_doc->close();
     insert_purch_doc->close();
     insert_purch_doc->setSql(QStringLiteral("select stk_purchase.ins_purch_doc(") + person +
                              QStringLiteral(", ") + SqlText(date) + QStringLiteral(")"));

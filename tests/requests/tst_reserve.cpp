@@ -1,6 +1,7 @@
 // Reserve, release to production and material issue on the demo plant: the reserve window's
 // decision tree, the release window (split, bad input, two clients on the last free stock, the
 // shift record's mode), the current production list and the material issue list.
+#include "app/Catalog.h"
 #include "app/DBGrid.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
@@ -442,6 +443,51 @@ private Q_SLOTS:
                      QStringLiteral("1|2|17.04.2025|true|400|105|0"));
         }
         QCOMPARE(issuesOf(line), QString());
+    }
+
+    void shortageKeepsToItsLine()
+    {
+        // Two customers' lines of the bracket, both being drawn up; blanks for half of one.
+        SQL_EXEC(QStringLiteral("delete from stk_stocks.stock"));
+        setStock(Blanks, BracketBlank, QStringLiteral("5"));
+        setStock(Raw, Ral7024, QStringLiteral("10"));
+        const int first = newLine(Bracket, QStringLiteral("10"), Ral7024);
+        const int second = newLine(Bracket, QStringLiteral("10"), Ral7024);
+        // The reserve window's list as the current production list opens it: state 0 only.
+        Dataset *ds = DataModule6->app_spec;
+        ds->close();
+        ds->setParam(QStringLiteral("ii_id1"), Bracket);
+        ds->setParam(QStringLiteral("ii_id2"), Bracket);
+        ds->setFilter(QStringLiteral("cnt_done>0 and state=0"));
+        ds->open();
+        ds->setFiltered(true);
+        QVERIFY(ds->locate(QStringLiteral("id"), first));
+        Form48->Tag = 46;
+        // "Yes" to the blanks question: the sub-request puts the line into state 1, so the list
+        // loses it and stands on the other customer's line; the release must still be the first's.
+        Platform::Testing::answerNext(QMessageBox::Yes);
+        Platform::Testing::onModal(QStringLiteral("TForm72"), [&](QDialog *) {
+            QVERIFY(!Fixture::column(ds, "id").contains(QString::number(first)));
+            QVERIFY(Catalog::currentId(ds) != first);
+            Ui::TForm72 *w = Form72->ui();
+            w->Edit1->setText(QStringLiteral("5"));
+            w->cb_stock->setKeyValue(Blanks);
+            w->cb_ral_stock->setKeyValue(Raw);
+            w->Button1->click();
+        });
+        Form48->ui()->Button1->click();
+        QCOMPARE(boxTexts(), QStringList({"Заготовок на складе недостаточно. Создать заявку?",
+                                          "Создана заявка на производство заготовок"}));
+        QCOMPARE(linesOfDoc(first), QStringLiteral("5/1/false 5/1/true"));
+        QCOMPARE(issuesOf(first), QStringLiteral("9/5/100/7/false 7/0.25/100/8/false"));
+        QCOMPARE(linesOfDoc(second), QStringLiteral("10/0/false"));
+        QCOMPARE(issuesOf(second), QString());
+        QCOMPARE(Fixture::scalar(
+                     QStringLiteral("select count(*) from mnf_app.app_doc where id_app_spec=%1").arg(second))
+                     .toInt(),
+                 0);
+        ds->setFiltered(false);
+        ds->close();
     }
 
     void releaseOpensWithTheLine()
