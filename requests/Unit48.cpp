@@ -22,9 +22,9 @@ namespace {
 
 // One request line with its source (the item's process), its needs for the whole line, the free
 // stock of source and paint, its request header, and whether a sub-request or a purchase line
-// was made for it. FOR UPDATE: inside an action the line stays ours until the commit.
+// was made for it.
 const QString LineSql = QStringLiteral(
-    R"SQL(SELECT as1.id, as1.id_app_doc, as1.id_ii, as1.id_ral, as1.price, as1.cost_price, as1.accept, as1.state, as1.cnt, as1.cnt-as1.done as cnt_done, pt.id_gds, ii1.id_type as id_type_gds, (ii.massa*as1.cnt)::t_money as gds_need, (ii.ral_cons*as1.cnt)::t_money as ral_need, (ii.massa)::t_money as massa_1gds, ii.ral_cons, (select coalesce(sum(s.count-s.reserve),0) from stk_stocks.stock s where s.id_ii = pt.id_gds) as stk_gds, (select coalesce(sum(s.count-s.reserve),0) from stk_stocks.stock s where s.id_ii = as1.id_ral) as stk_ral, ad.d_mnf, ad.d_out, ad.id_jur_person, ad.id_person, (select count(*) from mnf_app.app_doc d where d.id_app_spec = as1.id) as cnt_sub, (select count(*) from stk_purchase.purchase_spec ps where ps.id_app_spec = as1.id) as cnt_purch FROM mnf_app.app_spec as1 join mnf_app.app_doc ad on ad.id = as1.id_app_doc join cmn_inventory_items.inventory_items ii on ii.id = as1.id_ii join mnf_proc_tech.proc_tech pt on pt.id_inventory_items = ii.id join cmn_inventory_items.inventory_items ii1 on ii1.id = pt.id_gds where as1.id = :id_app_spec order by pt.id limit 1 for update of as1)SQL");
+    R"SQL(SELECT as1.id, as1.id_app_doc, as1.id_ii, as1.id_ral, as1.price, as1.cost_price, as1.accept, as1.state, as1.cnt, as1.cnt-as1.done as cnt_done, pt.id_gds, ii1.id_type as id_type_gds, (ii.massa*as1.cnt)::t_money as gds_need, (ii.ral_cons*as1.cnt)::t_money as ral_need, (ii.massa)::t_money as massa_1gds, ii.ral_cons, (select coalesce(sum(s.count-s.reserve),0) from stk_stocks.stock s where s.id_ii = pt.id_gds) as stk_gds, (select coalesce(sum(s.count-s.reserve),0) from stk_stocks.stock s where s.id_ii = as1.id_ral) as stk_ral, ad.d_mnf, ad.d_out, ad.id_jur_person, ad.id_person, (select count(*) from mnf_app.app_doc d where d.id_app_spec = as1.id) as cnt_sub, (select count(*) from stk_purchase.purchase_spec ps where ps.id_app_spec = as1.id) as cnt_purch FROM mnf_app.app_spec as1 join mnf_app.app_doc ad on ad.id = as1.id_app_doc join cmn_inventory_items.inventory_items ii on ii.id = as1.id_ii join mnf_proc_tech.proc_tech pt on pt.id_inventory_items = ii.id join cmn_inventory_items.inventory_items ii1 on ii1.id = pt.id_gds where as1.id = :id_app_spec order by pt.id limit 1)SQL");
 
 // The blank's own source and its cost price; no row when the blank has no process.
 const QString BlankSql = QStringLiteral(
@@ -42,8 +42,13 @@ struct Facts
     QString cntDoneText, price, costPrice, dMnf, dOut, jurPerson, person;
 };
 
-std::optional<Facts> readFacts(Dataset *line, int id)
+// The line's facts; with `lock` (inside an action) the line is first claimed, so that the facts are
+// read after any other workstation's action on it has committed.
+std::optional<Facts> readFacts(Dataset *line, int id, bool lock = false)
 {
+    if (lock)
+        DataModule6->ADO_DB->execute(QStringLiteral("select id from mnf_app.app_spec where id=") +
+                                     QString::number(id) + QStringLiteral(" for update"));
     line->close();
     line->setParam(QStringLiteral("id_app_spec"), id);
     line->open();
@@ -254,7 +259,7 @@ int TForm48::CreateShortageRequest(int kind)
     int result = 1;
     {
         Action action(DataModule6->ADO_DB);
-        const std::optional<Facts> l = readFacts(line, LineId);
+        const std::optional<Facts> l = readFacts(line, LineId, true);
         if (!l)
             return 1;
         const QString id = QString::number(l->id);

@@ -178,6 +178,55 @@ int progressRows(int line)
         .toInt();
 }
 
+// A second workstation: runs its statements in a transaction of its own connection and holds it
+// until this workstation waits for one of its locks, then commits.
+class OtherWorkstation
+{
+public:
+    explicit OtherWorkstation(const QStringList &statements)
+    {
+        const QString connection =
+            QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=%1;SERVER=%2;PORT=%3;UID=sys;PWD=vexmolb")
+                .arg(Fixture::database(), Fixture::host())
+                .arg(Fixture::port());
+        std::promise<void> holding;
+        std::future<void> held = holding.get_future();
+        m_thread = std::thread([this, connection, statements, holding = std::move(holding)]() mutable {
+            Connection c(QStringLiteral("other_workstation"));
+            c.setConnectionString(connection);
+            c.open();
+            c.begin();
+            for (const QString &sql : statements)
+                c.execute(sql);
+            holding.set_value();
+            for (int i = 0; i < 2000 && !m_waited; ++i) {
+                const auto rows =
+                    c.query(QStringLiteral("select count(*) from pg_stat_activity where "
+                                           "wait_event_type='Lock' and datname=current_database()"));
+                const QByteArrayView v = rows->raw(0, 0);
+                m_waited = QByteArray(v.data(), v.size()).toInt() > 0;
+                if (!m_waited)
+                    QThread::msleep(5);
+            }
+            c.commit();
+        });
+        held.wait();
+    }
+    ~OtherWorkstation() { finish(); }
+
+    // Waits for the commit; true when this workstation was seen waiting for the lock.
+    bool finish()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_waited;
+    }
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_waited{false};
+};
+
 } // namespace
 
 class TestReserve final : public DbTestCase
@@ -641,13 +690,7 @@ private Q_SLOTS:
 
         // The other workstation releases its line while this one's window is open, and holds its
         // transaction until this one's release waits for the stock row.
-        const QString connection =
-            QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=%1;SERVER=%2;PORT=%3;UID=sys;PWD=vexmolb")
-                .arg(Fixture::database(), Fixture::host())
-                .arg(Fixture::port());
-        std::promise<void> holding;
-        std::atomic<bool> waited{false};
-        std::thread other;
+        std::unique_ptr<OtherWorkstation> other;
         bool open = false;
         QStringList boxes;
         Platform::Testing::onModal(QStringLiteral("TForm72"), [&](QDialog *d) {
@@ -655,41 +698,21 @@ private Q_SLOTS:
             w->cb_stock->setKeyValue(Raw);
             w->cb_ral_stock->setKeyValue(Raw);
             QVERIFY(w->cb_stock->itemText(0).endsWith(QStringLiteral("свободно 20.00 м")));
-            other = std::thread([&] {
-                Connection c(QStringLiteral("other_workstation"));
-                c.setConnectionString(connection);
-                c.open();
-                c.begin();
-                c.execute(
-                    QStringLiteral("select id from mnf_app.app_spec where id=%1 for update").arg(theirs));
-                c.execute(QStringLiteral(
-                    "update stk_stocks.stock set reserve=reserve+20 where id_ii=3 and id_stock=8"));
-                c.execute(
-                    QStringLiteral("insert into stk_stocks.spec_out(id_gds, cnt_gds, id_app_spec, id_stock) "
-                                   "values (3, 20, %1, 8)")
-                        .arg(theirs));
-                holding.set_value();
-                for (int i = 0; i < 2000 && !waited; ++i) {
-                    const auto rows =
-                        c.query(QStringLiteral("select count(*) from pg_stat_activity where "
-                                               "wait_event_type='Lock' and datname=current_database()"));
-                    const QByteArrayView v = rows->raw(0, 0);
-                    waited = QByteArray(v.data(), v.size()).toInt() > 0;
-                    if (!waited)
-                        QThread::msleep(5);
-                }
-                c.commit();
-            });
-            holding.get_future().wait();
+            other = std::make_unique<OtherWorkstation>(QStringList{
+                QStringLiteral("select id from mnf_app.app_spec where id=%1 for update").arg(theirs),
+                QStringLiteral("update stk_stocks.stock set reserve=reserve+20 where id_ii=3 and id_stock=8"),
+                QStringLiteral(
+                    "insert into stk_stocks.spec_out(id_gds, cnt_gds, id_app_spec, id_stock) values "
+                    "(3, 20, %1, 8)")
+                    .arg(theirs)});
             w->Button1->click();
             open = d->isVisible();
             boxes = boxTexts();
             w->Button2->click();
         });
         QCOMPARE(reserveFromWindow(mine), 0);
-        QVERIFY(other.joinable());
-        other.join();
-        QVERIFY(waited);
+        QVERIFY(other);
+        QVERIFY(other->finish());
         QVERIFY(open);
         QCOMPARE(boxes, QStringList({"Недостаточно ТМЦ!"}));
         QCOMPARE(reserveOf(Raw, Pipe), QStringLiteral("20"));
@@ -697,6 +720,32 @@ private Q_SLOTS:
                  QStringLiteral("t"));
         QCOMPARE(issuesOf(mine), QString());
         QCOMPARE(linesOfDoc(mine), QStringLiteral("10/0/false"));
+    }
+
+    void secondSubRequestWaitsForTheFirst()
+    {
+        // Another workstation makes the line's sub-request and has not committed yet when this
+        // one asks for it: this one waits for the line and then finds the request made.
+        SQL_EXEC(QStringLiteral("delete from stk_stocks.stock"));
+        setStock(Raw, Ral7024, QStringLiteral("10"));
+        const int line = newLine(Bracket, QStringLiteral("10"), Ral7024);
+        standOn(line);
+        Form48->Tag = 46;
+        Form48->LineId = line;
+        OtherWorkstation other(
+            {QStringLiteral("select id from mnf_app.app_spec where id=%1 for update").arg(line),
+             QStringLiteral("insert into mnf_app.app_doc(id_jur_person, id_person, id_app_doc, "
+                            "id_app_spec) select 1, 2, id_app_doc, id from mnf_app.app_spec where "
+                            "id=%1")
+                 .arg(line),
+             QStringLiteral("update mnf_app.app_spec set state=1 where id=%1").arg(line)});
+        QCOMPARE(Form48->CreateShortageRequest(0), 0);
+        QVERIFY(other.finish());
+        QCOMPARE(boxTexts(), QStringList({"Заявка на производство заготовок уже создана"}));
+        QCOMPARE(Fixture::scalar(
+                     QStringLiteral("select count(*) from mnf_app.app_doc where id_app_spec=%1").arg(line))
+                     .toInt(),
+                 1);
     }
 
     void workRecordModeReleasesExtraPieces()
