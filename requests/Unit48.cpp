@@ -207,7 +207,7 @@ int TForm48::ReserveLine(int mode)
             if (Platform::askShortage(QStringLiteral("Краски на складе недостаточно. Создать заявку?")))
                 return CreateShortageRequest(1);
         }
-        return openRelease(l->source, l->colour, l->perPiece, l->cntDoneText, need, mode);
+        return openRelease(l->doc, l->source, l->colour, l->perPiece, l->cntDoneText, need, mode);
     }
     if (mode == 1) {
         Platform::showError(QStringLiteral("Заготовок на складе недостаточно!"));
@@ -351,10 +351,11 @@ void TForm48::refreshLists()
             Catalog::reopenAt(ds, ds->recNo());
 }
 
-int TForm48::openRelease(int source, int colour, double perPiece, const QString &quantity, double need,
-                         int mode)
+int TForm48::openRelease(int request, int source, int colour, double perPiece, const QString &quantity,
+                         double need, int mode)
 {
     Ui::TForm72 *w = Form72->ui();
+    w->GroupBox1->setTitle(QStringLiteral("Заявка в производство № ") + QString::number(request));
     Form72->Stock->close();
     Form72->Stock->setParam(QStringLiteral("id_ii"), source);
     Form72->Stock->open();

@@ -53,7 +53,8 @@ private:
     // is none; inside the caller's action.
     QString purchaseRequestFor(int item, const QString &person, const QString &date);
     // Shows the release window for the line; the continuation flag it leaves is the result.
-    int openRelease(int source, int colour, double perPiece, const QString &quantity, double need, int mode);
+    int openRelease(int request, int source, int colour, double perPiece, const QString &quantity,
+                    double need, int mode);
     void refreshLists();
     void showCaptions();
 

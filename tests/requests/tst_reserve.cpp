@@ -546,10 +546,13 @@ private Q_SLOTS:
         setStock(Raw, Ral7024, QStringLiteral("0"));                      // not free, still offered
         const int line = newLine(Post, QStringLiteral("12.5"), Ral7024);
         SQL_EXEC(QStringLiteral("update mnf_app.app_spec set done=2.5 where id=%1").arg(line));
+        const QString request =
+            text(QStringLiteral("select id_app_doc from mnf_app.app_spec where id=%1").arg(line));
         Platform::Testing::answerNext(QMessageBox::No); // paint short
-        Platform::Testing::onModal(QStringLiteral("TForm72"), [](QDialog *) {
+        Platform::Testing::onModal(QStringLiteral("TForm72"), [=](QDialog *) {
             Ui::TForm72 *w = Form72->ui();
             QCOMPARE(Form72->Tag, 0);
+            QCOMPARE(w->GroupBox1->title(), QStringLiteral("Заявка в производство № ") + request);
             QCOMPARE(w->Edit1->text(), QStringLiteral("10"));
             QVERIFY(w->Edit1->isEnabled());
             // The opener shows the whole line's need (25); activation recomputes it for the 10 left.
