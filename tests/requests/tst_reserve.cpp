@@ -896,6 +896,8 @@ private Q_SLOTS:
             Platform::showModal(Form47);
             QVERIFY(!DataModule6->spec_out->active());
         };
+        // For the post the first row is its paint line ("RAL ..." sorts first): the cost is still
+        // every issue line of the line, not the pressed one twice.
         issue(1);
         QCOMPARE(boxTexts(), QStringList());
         QCOMPARE(
