@@ -8,9 +8,11 @@
 #include "data/DbError.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
+#include "requests/Unit48.h"
 #include "shopfloor/Unit24.h"
 #include "shopfloor/Unit45.h"
 #include "ui_Unit11.h"
+#include "warehouse/Unit72.h"
 
 #include <QMouseEvent>
 #include <cmath>
@@ -245,10 +247,26 @@ void TForm11::Edit3Exit()
 
 bool TForm11::coverSurplus(double extra)
 {
-    Q_UNUSED(extra);
-    // The reserve and release windows are not part of this build yet.
-    Platform::showError(QStringLiteral("Списание МТР на лишние изделия недоступно: нет окна резерва ТМЦ."));
-    return false;
+    // The reserve window checks the free stock for the extra pieces and has the release window
+    // make them a line of their own, released and in production.
+    Form48->Tag = 11;
+    Dataset *line = Form48->app_spec;
+    line->close();
+    line->setParam(QStringLiteral("id_app_spec"), LineId);
+    line->setParam(QStringLiteral("ii_id1"), ItemId);
+    line->setParam(QStringLiteral("ii_id2"), ItemId);
+    line->open();
+    Form48->ExtraCount = extra;
+    Form72->NewLineId = 0;
+    Form72->ReleasedCount = 0;
+    const int goOn = Form48->ReserveLine(1);
+    line->close();
+    Form48->Tag = 0;
+    if (goOn == 0)
+        return false;
+    NewLineId = Form72->NewLineId;
+    ReleasedQty = Form72->ReleasedCount;
+    return NewLineId != 0;
 }
 
 void TForm11::Button1Click()

@@ -12,6 +12,8 @@
 #include "ui_Unit11.h"
 #include "ui_Unit45.h"
 #include "ui_Unit5.h"
+#include "ui_Unit72.h"
+#include "warehouse/Unit72.h"
 
 #include <QDate>
 
@@ -409,19 +411,55 @@ private Q_SLOTS:
         QVERIFY(addRecord(e) > 0);
     }
 
-    // More pieces than the line needs: with the reserve window missing the save is refused.
-    void surplusWithoutReserveWindowWritesNothing()
+    // 12 pieces on a line of 10: the 2 extra become a line of their own, released through the
+    // reserve and release windows (its material from another warehouse) and done at the same
+    // operation; each line's material is consumed where it was released from.
+    void surplusPiecesMakeANewLine()
     {
         Entry e;
         e.pieces = QStringLiteral("12");
-        Platform::Testing::answerNext(QMessageBox::Yes);
+        // Another open line of the product: every line must be done first.
+        SQL_EXEC(
+            QStringLiteral("insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, id_ral, id_gds, state) "
+                           "values (102, 101, 3, 5, 2, 1, 2)"));
         QCOMPARE(addRecord(e), 0);
-        const QStringList boxes = boxTexts();
-        QCOMPARE(boxes.size(), 2);
-        QCOMPARE(boxes.first(),
-                 QStringLiteral("Указано больше требуемого кол-во изделий, списать МТР со склада?"));
-        QCOMPARE(lineState(), QStringLiteral("0/2 ops 0,0,0 stock 100/20,10/5"));
-        QCOMPARE(str(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("0"));
+        QCOMPARE(boxTexts(),
+                 QStringList{QStringLiteral("Указано кол-во изделий больше требуемого и есть "
+                                            "невыполненные заявки. Необходимо выполнить все заявки.")});
+        SQL_EXEC(QStringLiteral("delete from mnf_app.app_spec where id=102"));
+        // Declined: nothing written.
+        Platform::Testing::answerNext(QMessageBox::No);
+        QCOMPARE(addRecord(e), 0);
+        QCOMPARE(boxTexts().size(), 1);
+        QCOMPARE(str(QStringLiteral("select count(*) from mnf_app.app_spec")), QStringLiteral("1"));
+
+        Platform::Testing::answerNext(QMessageBox::Yes);
+        Platform::Testing::onModal(QStringLiteral("TForm72"), [](QDialog *) {
+            QCOMPARE(Form72->Tag, 48);
+            Ui::TForm72 *w = Form72->ui();
+            QVERIFY(!w->Edit1->isEnabled());
+            QCOMPARE(w->Edit1->text(), QStringLiteral("2"));
+            w->cb_stock->setKeyValue(3);
+            w->cb_ral_stock->setKeyValue(1);
+            w->Button1->click();
+        });
+        const int id = addRecord(e);
+        QVERIFY(id > 0);
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral(
+                                 "Указано больше требуемого кол-во изделий, списать МТР со склада?")});
+        QCOMPARE(lineState(), QStringLiteral("0/2 ops 10,0,0 stock 80/0,10/6"));
+        QCOMPARE(
+            str(QStringLiteral(
+                "select a.cnt::float8 || '/' || a.done::float8 || '/' || a.state || ' ops ' || "
+                "string_agg(t.done::float8::text, ',' order by t.orderby) from mnf_app.app_spec a "
+                "join mnf_proc_tech.tp_operation t on t.app_spec_id=a.id where a.id<>101 group by a.id")),
+            QStringLiteral("2/0/2 ops 2,0,0"));
+        QCOMPARE(
+            str(QStringLiteral(
+                "select count::float8 || '/' || reserve::float8 from stk_stocks.stock where id_stock=3")),
+            QStringLiteral("46/0"));
+        QCOMPARE(str(QStringLiteral("select kol_vo::float8 || '/' || id_doc_item from accounts_dep.smena")),
+                 QStringLiteral("12/101"));
     }
 
     // A line whose material has no release record: the stock stays, the record is saved.
