@@ -1,0 +1,73 @@
+#include "reports/Unit20.h"
+
+#include "reports/ReportSql.h"
+
+using namespace Reports;
+
+TForm20 *Form20 = nullptr;
+
+namespace {
+// The premium s_prize is prize per cent of the piece earnings.
+const QString Sql = QStringLiteral(R"SQL(select smena.w_id, person.s_caption fio, inventory_items.marka, vid_oper.vid,
+  oper.naimen, sum(smena.kol_vo) as kolvo, sum(smena.brak) as brk,
+  sum((smena.kol_vo-smena.brak)*smena.cena) as summa, smena.color, coalesce(ral.marka, '') as s_color,
+  sum(smena.prize*(smena.kol_vo-smena.brak)*smena.cena/100) as s_prize
+from accounts_dep.smena
+  join cmn_contractor.person person on person.id = smena.w_id
+  join accounts_dep.inventory_items on inventory_items.id = smena.i_id
+  join accounts_dep.oper on oper.id = smena.o_id
+  join accounts_dep.vid_oper on vid_oper.id = oper.vid)SQL") + ReportSql::LineColour +
+                    QStringLiteral(R"SQL(
+where smena.data<:data2 and smena.data>=:data1
+group by smena.w_id, fio, inventory_items.marka, vid_oper.vid, oper.naimen, smena.color, ral.marka
+order by fio, smena.w_id, inventory_items.marka, vid_oper.vid, oper.naimen)SQL");
+} // namespace
+
+TForm20::TForm20(QObject *parent) : ReportForm(QStringLiteral("Form20"), QStringLiteral("w_Report"), Sql, parent)
+{
+    w_Report = query();
+}
+
+Layout TForm20::layout() const
+{
+    const auto C = Qt::AlignHCenter;
+    const QString money = QStringLiteral("#0.00");
+    Layout l;
+    l.name = objectName();
+    l.title = ReportBands::title(QRLabel1, 190);
+    l.pageHeader = ReportBands::captions(
+        {Element::label(0, 34, QStringLiteral("Изделие")), Element::label(34, 30, QStringLiteral("Операция")),
+         Element::label(64, 24, QStringLiteral("Цвет")), Element::label(88, 28, QStringLiteral("Вид продукции")),
+         Element::label(116, 13, QStringLiteral("Брак"), C), Element::label(129, 20, QStringLiteral("Количество"), C),
+         Element::label(149, 20, QStringLiteral("Сумма"), C), Element::label(169, 21, QStringLiteral("Премия"), C)});
+    Group worker;
+    worker.key = [](const Record &r) { return r.text(QStringLiteral("w_id")); };
+    worker.header.height = 7;
+    worker.header.elements << Element::field(0, 190, QStringLiteral("fio"), Qt::AlignLeft, QString(), true);
+    worker.footer.height = 7;
+    worker.footer.lineAbove = true;
+    worker.footer.elements << Element::label(34, 20, QStringLiteral("Итог:"), Qt::AlignRight, true)
+                           << Element::sumExpr(
+                                  54, 34,
+                                  [](const Sums &s) { return s.sum(QStringLiteral("summa")) + s.sum(QStringLiteral("s_prize")); },
+                                  money, Qt::AlignLeft)
+                           << Element::sum(116, 13, QStringLiteral("brk")) << Element::sum(129, 20, QStringLiteral("kolvo"))
+                           << Element::sum(149, 20, QStringLiteral("summa"), money)
+                           << Element::sum(169, 21, QStringLiteral("s_prize"), money);
+    l.groups << worker;
+    l.detail.height = 5;
+    l.detail.elements << Element::field(0, 34, QStringLiteral("marka")) << Element::field(34, 30, QStringLiteral("vid"))
+                      << Element::expr(64, 24, paintText) << Element::expr(88, 28, productKind)
+                      << Element::field(116, 13, QStringLiteral("brk"), C)
+                      << Element::field(129, 20, QStringLiteral("kolvo"), C)
+                      << Element::field(149, 20, QStringLiteral("summa"), C, money)
+                      << Element::field(169, 21, QStringLiteral("s_prize"), C, money);
+    l.sumFields = {QStringLiteral("brk"), QStringLiteral("kolvo"), QStringLiteral("summa"), QStringLiteral("s_prize")};
+    l.summary.height = 8;
+    l.summary.lineAbove = true;
+    l.summary.elements << Element::label(64, 50, QStringLiteral("Итого:"), Qt::AlignRight, true)
+                       << Element::sum(116, 13, QStringLiteral("brk")) << Element::sum(129, 20, QStringLiteral("kolvo"))
+                       << Element::sum(149, 20, QStringLiteral("summa"), money);
+    l.pageFooter = ReportBands::pageFooter(190);
+    return l;
+}
