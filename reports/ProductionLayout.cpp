@@ -15,8 +15,8 @@ Layout detailed(const QString &name, const QString &title, const QString &sixthC
     l.name = name;
     l.title = ReportBands::title(title, 190);
     l.pageHeader = ReportBands::captions(
-        {Element::label(0, 34, QStringLiteral("Изделие")), Element::label(34, 30, QStringLiteral("Операция")),
-         Element::label(64, 24, QStringLiteral("Цвет")), Element::label(88, 28, QStringLiteral("Вид продукции")),
+        {Element::label(0, 30, QStringLiteral("Изделие")), Element::label(30, 28, QStringLiteral("Операция")),
+         Element::label(58, 26, QStringLiteral("Цвет")), Element::label(84, 32, QStringLiteral("Вид продукции")),
          Element::label(116, 13, QStringLiteral("Брак"), C), Element::label(129, 22, sixthCaption, C),
          Element::label(151, 17, QStringLiteral("Кол-во"), C), Element::label(168, 22, QStringLiteral("Сумма"), C)});
     Group g;
@@ -32,8 +32,8 @@ Layout detailed(const QString &name, const QString &title, const QString &sixthC
     Element six = sixth;
     six.x = 129;
     six.width = 22;
-    l.detail.elements << Element::field(0, 34, QStringLiteral("marka")) << Element::field(34, 30, QStringLiteral("vid"))
-                      << Element::expr(64, 24, paintText) << Element::expr(88, 28, productKind)
+    l.detail.elements << Element::field(0, 30, QStringLiteral("marka")) << Element::field(30, 28, QStringLiteral("vid"))
+                      << Element::expr(58, 26, paintText) << Element::expr(84, 32, productKind)
                       << Element::field(116, 13, QStringLiteral("brk"), C) << six
                       << Element::field(151, 17, QStringLiteral("kolvo"), C)
                       << Element::field(168, 22, QStringLiteral("summa"), C, QStringLiteral("#0.000"));

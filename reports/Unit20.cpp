@@ -36,38 +36,38 @@ Layout TForm20::layout() const
     l.name = objectName();
     l.title = ReportBands::title(QRLabel1, 190);
     l.pageHeader = ReportBands::captions(
-        {Element::label(0, 34, QStringLiteral("Изделие")), Element::label(34, 30, QStringLiteral("Операция")),
-         Element::label(64, 24, QStringLiteral("Цвет")), Element::label(88, 28, QStringLiteral("Вид продукции")),
-         Element::label(116, 13, QStringLiteral("Брак"), C), Element::label(129, 20, QStringLiteral("Количество"), C),
-         Element::label(149, 20, QStringLiteral("Сумма"), C), Element::label(169, 21, QStringLiteral("Премия"), C)});
+        {Element::label(0, 28, QStringLiteral("Изделие")), Element::label(28, 26, QStringLiteral("Операция")),
+         Element::label(54, 24, QStringLiteral("Цвет")), Element::label(78, 30, QStringLiteral("Вид продукции")),
+         Element::label(108, 12, QStringLiteral("Брак"), C), Element::label(120, 22, QStringLiteral("Количество"), C),
+         Element::label(142, 24, QStringLiteral("Сумма"), C), Element::label(166, 24, QStringLiteral("Премия"), C)});
     Group worker;
     worker.key = [](const Record &r) { return r.text(QStringLiteral("w_id")); };
     worker.header.height = 7;
     worker.header.elements << Element::field(0, 190, QStringLiteral("fio"), Qt::AlignLeft, QString(), true);
     worker.footer.height = 7;
     worker.footer.lineAbove = true;
-    worker.footer.elements << Element::label(34, 20, QStringLiteral("Итог:"), Qt::AlignRight, true)
+    worker.footer.elements << Element::label(28, 24, QStringLiteral("Итог:"), Qt::AlignRight, true)
                            << Element::sumExpr(
-                                  54, 34,
+                                  54, 24,
                                   [](const Sums &s) { return s.sum(QStringLiteral("summa")) + s.sum(QStringLiteral("s_prize")); },
                                   money, Qt::AlignLeft)
-                           << Element::sum(116, 13, QStringLiteral("brk")) << Element::sum(129, 20, QStringLiteral("kolvo"))
-                           << Element::sum(149, 20, QStringLiteral("summa"), money)
-                           << Element::sum(169, 21, QStringLiteral("s_prize"), money);
+                           << Element::sum(108, 12, QStringLiteral("brk")) << Element::sum(120, 22, QStringLiteral("kolvo"))
+                           << Element::sum(142, 24, QStringLiteral("summa"), money)
+                           << Element::sum(166, 24, QStringLiteral("s_prize"), money);
     l.groups << worker;
     l.detail.height = 5;
-    l.detail.elements << Element::field(0, 34, QStringLiteral("marka")) << Element::field(34, 30, QStringLiteral("vid"))
-                      << Element::expr(64, 24, paintText) << Element::expr(88, 28, productKind)
-                      << Element::field(116, 13, QStringLiteral("brk"), C)
-                      << Element::field(129, 20, QStringLiteral("kolvo"), C)
-                      << Element::field(149, 20, QStringLiteral("summa"), C, money)
-                      << Element::field(169, 21, QStringLiteral("s_prize"), C, money);
+    l.detail.elements << Element::field(0, 28, QStringLiteral("marka")) << Element::field(28, 26, QStringLiteral("vid"))
+                      << Element::expr(54, 24, paintText) << Element::expr(78, 30, productKind)
+                      << Element::field(108, 12, QStringLiteral("brk"), C)
+                      << Element::field(120, 22, QStringLiteral("kolvo"), C)
+                      << Element::field(142, 24, QStringLiteral("summa"), C, money)
+                      << Element::field(166, 24, QStringLiteral("s_prize"), C, money);
     l.sumFields = {QStringLiteral("brk"), QStringLiteral("kolvo"), QStringLiteral("summa"), QStringLiteral("s_prize")};
     l.summary.height = 8;
     l.summary.lineAbove = true;
-    l.summary.elements << Element::label(64, 50, QStringLiteral("Итого:"), Qt::AlignRight, true)
-                       << Element::sum(116, 13, QStringLiteral("brk")) << Element::sum(129, 20, QStringLiteral("kolvo"))
-                       << Element::sum(149, 20, QStringLiteral("summa"), money);
+    l.summary.elements << Element::label(54, 50, QStringLiteral("Итого:"), Qt::AlignRight, true)
+                       << Element::sum(108, 12, QStringLiteral("brk")) << Element::sum(120, 22, QStringLiteral("kolvo"))
+                       << Element::sum(142, 24, QStringLiteral("summa"), money);
     l.pageFooter = ReportBands::pageFooter(190);
     return l;
 }
