@@ -297,12 +297,12 @@ QString paintText(const Record &r)
 {
     const qint64 color = r.integer(QStringLiteral("color"));
     if (color == 1)
-        return QStringLiteral(" (грунт)");
+        return QStringLiteral("(грунт)");
     if (color > 1)
-        return QStringLiteral(" (RAL: %1)").arg(color);
+        return QStringLiteral("(RAL: %1)").arg(color);
     // The entry window leaves the code 0 and keeps the colour on the request line.
     const QString line = r.text(QStringLiteral("s_color")).trimmed();
-    return line.isEmpty() ? QStringLiteral(" ") : QStringLiteral(" (%1)").arg(line);
+    return line.isEmpty() ? QString() : QStringLiteral("(%1)").arg(line);
 }
 
 } // namespace Reports

@@ -3,6 +3,7 @@
 #include "app/Platform.h"
 
 #include <QPageLayout>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -26,21 +27,41 @@ void paintPage(QPainter &painter, const Prepared &report, int page)
     // Millimetres to device pixels, whatever the device's resolution.
     const double sx = device->logicalDpiX() / 25.4;
     const double sy = device->logicalDpiY() / 25.4;
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(report.fontPoints);
-    QFont bold = font;
-    bold.setBold(true);
+    QFont fonts[2] = {QFont(QStringLiteral("DejaVu Sans")), QFont()};
+    fonts[0].setPointSizeF(report.fontPoints);
+    fonts[1] = fonts[0];
+    fonts[1].setBold(true);
+    // Metrics on the painter's device, measured once per font.
+    const QFontMetricsF metrics[2] = {QFontMetricsF(fonts[0], device), QFontMetricsF(fonts[1], device)};
     painter.setPen(QPen(Qt::black, 0));
     const Page &p = report.pages[page];
     for (const QLineF &l : p.lines)
         painter.drawLine(QPointF(l.x1() * sx, l.y1() * sy), QPointF(l.x2() * sx, l.y2() * sy));
+    int current = -1;
     for (const PlacedText &t : p.texts) {
         if (t.text.isEmpty())
             continue;
-        painter.setFont(t.bold ? bold : font);
+        const int f = t.bold ? 1 : 0;
+        if (f != current) {
+            painter.setFont(fonts[f]);
+            current = f;
+        }
+        const QFontMetricsF &fm = metrics[f];
         const QRectF r(t.rect.x() * sx, t.rect.y() * sy, t.rect.width() * sx, t.rect.height() * sy);
-        const QString text = painter.fontMetrics().elidedText(t.text, Qt::ElideRight, int(r.width()));
-        painter.drawText(r, int(t.align | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+        // Plain text runs placed by hand: much quicker than laying out each cell.
+        QString text = t.text;
+        qreal width = fm.horizontalAdvance(text);
+        if (width > r.width()) {
+            text = fm.elidedText(text, Qt::ElideRight, r.width());
+            width = fm.horizontalAdvance(text);
+        }
+        qreal x = r.left();
+        if (t.align & Qt::AlignHCenter)
+            x += (r.width() - width) / 2;
+        else if (t.align & Qt::AlignRight)
+            x += r.width() - width;
+        const qreal baseline = r.top() + (r.height() + fm.ascent() - fm.descent()) / 2;
+        painter.drawText(QPointF(x, baseline), text);
     }
 }
 

@@ -36,38 +36,38 @@ Layout TForm20::layout() const
     l.name = objectName();
     l.title = ReportBands::title(QRLabel1, 190);
     l.pageHeader = ReportBands::captions(
-        {Element::label(0, 28, QStringLiteral("Изделие")), Element::label(28, 26, QStringLiteral("Операция")),
-         Element::label(54, 24, QStringLiteral("Цвет")), Element::label(78, 30, QStringLiteral("Вид продукции")),
-         Element::label(108, 12, QStringLiteral("Брак"), C), Element::label(120, 22, QStringLiteral("Количество"), C),
-         Element::label(142, 24, QStringLiteral("Сумма"), C), Element::label(166, 24, QStringLiteral("Премия"), C)});
+        {Element::label(0, 27, QStringLiteral("Изделие")), Element::label(27, 25, QStringLiteral("Операция")),
+         Element::label(52, 22, QStringLiteral("Цвет")), Element::label(74, 32, QStringLiteral("Вид продукции")),
+         Element::label(106, 12, QStringLiteral("Брак"), C), Element::label(118, 22, QStringLiteral("Количество"), C),
+         Element::label(140, 25, QStringLiteral("Сумма"), C), Element::label(165, 25, QStringLiteral("Премия"), C)});
     Group worker;
     worker.key = [](const Record &r) { return r.text(QStringLiteral("w_id")); };
     worker.header.height = 7;
     worker.header.elements << Element::field(0, 190, QStringLiteral("fio"), Qt::AlignLeft, QString(), true);
     worker.footer.height = 7;
     worker.footer.lineAbove = true;
-    worker.footer.elements << Element::label(28, 24, QStringLiteral("Итог:"), Qt::AlignRight, true)
+    worker.footer.elements << Element::label(27, 25, QStringLiteral("Итог:"), Qt::AlignRight, true)
                            << Element::sumExpr(
-                                  54, 24,
+                                  54, 20,
                                   [](const Sums &s) { return s.sum(QStringLiteral("summa")) + s.sum(QStringLiteral("s_prize")); },
                                   money, Qt::AlignLeft)
-                           << Element::sum(108, 12, QStringLiteral("brk")) << Element::sum(120, 22, QStringLiteral("kolvo"))
-                           << Element::sum(142, 24, QStringLiteral("summa"), money)
-                           << Element::sum(166, 24, QStringLiteral("s_prize"), money);
+                           << Element::sum(106, 12, QStringLiteral("brk")) << Element::sum(118, 22, QStringLiteral("kolvo"))
+                           << Element::sum(140, 25, QStringLiteral("summa"), money)
+                           << Element::sum(165, 25, QStringLiteral("s_prize"), money);
     l.groups << worker;
     l.detail.height = 5;
-    l.detail.elements << Element::field(0, 28, QStringLiteral("marka")) << Element::field(28, 26, QStringLiteral("vid"))
-                      << Element::expr(54, 24, paintText) << Element::expr(78, 30, productKind)
-                      << Element::field(108, 12, QStringLiteral("brk"), C)
-                      << Element::field(120, 22, QStringLiteral("kolvo"), C)
-                      << Element::field(142, 24, QStringLiteral("summa"), C, money)
-                      << Element::field(166, 24, QStringLiteral("s_prize"), C, money);
+    l.detail.elements << Element::field(0, 27, QStringLiteral("marka")) << Element::field(27, 25, QStringLiteral("vid"))
+                      << Element::expr(52, 22, paintText) << Element::expr(74, 32, productKind)
+                      << Element::field(106, 12, QStringLiteral("brk"), C)
+                      << Element::field(118, 22, QStringLiteral("kolvo"), C)
+                      << Element::field(140, 25, QStringLiteral("summa"), C, money)
+                      << Element::field(165, 25, QStringLiteral("s_prize"), C, money);
     l.sumFields = {QStringLiteral("brk"), QStringLiteral("kolvo"), QStringLiteral("summa"), QStringLiteral("s_prize")};
     l.summary.height = 8;
     l.summary.lineAbove = true;
-    l.summary.elements << Element::label(54, 50, QStringLiteral("Итого:"), Qt::AlignRight, true)
-                       << Element::sum(108, 12, QStringLiteral("brk")) << Element::sum(120, 22, QStringLiteral("kolvo"))
-                       << Element::sum(142, 24, QStringLiteral("summa"), money);
+    l.summary.elements << Element::label(52, 50, QStringLiteral("Итого:"), Qt::AlignRight, true)
+                       << Element::sum(106, 12, QStringLiteral("brk")) << Element::sum(118, 22, QStringLiteral("kolvo"))
+                       << Element::sum(140, 25, QStringLiteral("summa"), money);
     l.pageFooter = ReportBands::pageFooter(190);
     return l;
 }

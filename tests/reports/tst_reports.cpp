@@ -13,6 +13,8 @@
 #include "tests/fixture/Fixture.h"
 #include "ui_Unit18.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -26,6 +28,12 @@ QString pdfText(const Reports::Prepared &report)
     const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
     if (!Reports::savePdf(report, pdf))
         return QStringLiteral("<no pdf>");
+    // For a look at the pages: ZEMRA_REPORT_PDF_DIR keeps a copy of each.
+    const QString keep = qEnvironmentVariable("ZEMRA_REPORT_PDF_DIR");
+    if (!keep.isEmpty())
+        QFile::copy(pdf, QDir(keep).filePath(QString::fromLatin1(QTest::currentDataTag() ? QTest::currentDataTag()
+                                                                                       : QTest::currentTestFunction()) +
+                                             QStringLiteral(".pdf")));
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     p.waitForFinished(30000);
