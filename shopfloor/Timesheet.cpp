@@ -38,6 +38,54 @@ void DayDelegate::setMonth(int month, int year)
     m_year = year;
 }
 
+QStyleOptionViewItem DayDelegate::cellOption(const QModelIndex &index) const
+{
+    QStyleOptionViewItem option;
+    option.palette = QApplication::palette();
+    initStyleOption(&option, index);
+    return option;
+}
+
+DayHeader::DayHeader(QWidget *parent, int firstDayColumn) : QHeaderView(Qt::Horizontal, parent), m_first(firstDayColumn)
+{
+    setSectionsClickable(true);
+}
+
+void DayHeader::setMonth(int month, int year)
+{
+    m_month = month;
+    m_year = year;
+    viewport()->update();
+}
+
+QColor DayHeader::titleColor(int logicalIndex) const
+{
+    const int day = logicalIndex - m_first + 1;
+    if (day < 1 || day > 31)
+        return QColor();
+    if (day > daysInMonth(m_month, m_year))
+        return QColor(192, 192, 192);
+    return isWeekend(day, m_month, m_year) ? QColor(Qt::red) : QColor();
+}
+
+void DayHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const
+{
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    const QColor c = titleColor(logicalIndex);
+    if (c.isValid())
+        option->palette.setColor(QPalette::ButtonText, c);
+}
+
+void decorate(DBGrid *grid, int firstDayColumn, bool emphasis)
+{
+    auto *header = new DayHeader(grid, firstDayColumn);
+    grid->setHorizontalHeader(header);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    QObject::connect(header, &QHeaderView::sectionClicked, grid, &DBGrid::clickTitle);
+    grid->setItemDelegate(new DayDelegate(grid, firstDayColumn, emphasis));
+}
+
 void DayDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
@@ -84,6 +132,8 @@ void showMonth(DBGrid *grid, int firstDayColumn, int nameColumn, int nameWidth, 
     grid->setColumns(columns);
     if (auto *days = dynamic_cast<DayDelegate *>(grid->itemDelegate()))
         days->setMonth(month, year);
+    if (auto *titles = dynamic_cast<DayHeader *>(grid->horizontalHeader()))
+        titles->setMonth(month, year);
     grid->viewport()->update();
 }
 

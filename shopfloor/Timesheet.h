@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QHeaderView>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <functional>
@@ -25,6 +26,8 @@ class DayDelegate final : public QStyledItemDelegate
 public:
     DayDelegate(DBGrid *grid, int firstDayColumn, bool emphasis);
     void setMonth(int month, int year);
+    // How a cell is drawn (font, text colour, background).
+    QStyleOptionViewItem cellOption(const QModelIndex &index) const;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
@@ -35,6 +38,26 @@ private:
     int m_month = 1;
     int m_year = 2000;
 };
+
+// Titles of the day columns: red for weekends, silver after the month's end.
+class DayHeader final : public QHeaderView
+{
+public:
+    DayHeader(QWidget *parent, int firstDayColumn);
+    void setMonth(int month, int year);
+    QColor titleColor(int logicalIndex) const;
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
+
+private:
+    int m_first;
+    int m_month = 1;
+    int m_year = 2000;
+};
+
+// Puts the day delegate and titles on a grid.
+void decorate(DBGrid *grid, int firstDayColumn, bool emphasis);
 
 // The columns fio, d1 ... d31 and the totals; days after the month's end are hidden and the name
 // column widens by 20 pixels for each.

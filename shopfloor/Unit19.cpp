@@ -45,10 +45,9 @@ TForm19::TForm19(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     const QList<Dataset *> sets = shiftDatasets();
     for (int i = 0; i < 3; ++i) {
         DBGrid *g = grids[i];
-        g->setItemDelegate(new Timesheet::DayDelegate(g, FirstDay, true));
+        Timesheet::decorate(g, FirstDay, true);
         g->setColumns(shiftColumns());
         g->setDataset(sets[i]);
-        g->setRowColor(nullptr);
     }
     applyConventions();
     auto reload = [this] {

@@ -132,7 +132,7 @@ TForm78::TForm78(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     q_price7 = ds("q_price7", FatiguePriceSql.arg(7777));
     q_price8 = ds("q_price8", FatiguePriceSql.arg(7778));
     m_ui->ComboBox1->addItems(Timesheet::monthNames());
-    m_ui->DBGrid1->setItemDelegate(new Timesheet::DayDelegate(m_ui->DBGrid1, FirstDay, false));
+    Timesheet::decorate(m_ui->DBGrid1, FirstDay, false);
     m_ui->DBGrid1->setColumns(viewColumns());
     applyConventions();
     auto reload = [this] {

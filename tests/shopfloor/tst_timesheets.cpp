@@ -5,12 +5,15 @@
 #include "reports/ReportRender.h"
 #include "reports/Unit15.h"
 #include "reports/Xlsx.h"
+#include "app/Unit1.h"
+#include "shopfloor/Timesheet.h"
 #include "shopfloor/Unit19.h"
 #include "shopfloor/Unit78.h"
 #include "tests/fixture/Fixture.h"
 #include "ui_Unit19.h"
 #include "ui_Unit78.h"
 
+#include <QAction>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -79,6 +82,8 @@ private Q_SLOTS:
     void init()
     {
         DbTestCase::init();
+        if (qstrcmp(QTest::currentTestFunction(), "demo") == 0)
+            return; // the demo plant brings its own
         m_ivanov = insertId(QStringLiteral("insert into cmn_contractor.person(s_caption) values ('Иванов Иван')"));
         m_petrov = insertId(QStringLiteral("insert into cmn_contractor.person(s_caption) values ('Петров Петр')"));
         // A worker without a personnel number still has his timesheet.
@@ -165,6 +170,57 @@ private Q_SLOTS:
         Form19->ui()->Button2->click();
         QCOMPARE(Form19->ui()->Button2->text(), QStringLiteral("Excel (0 из 0)"));
         QCOMPARE(xlsxRows(Platform::Testing::openedFiles().value(0)).size(), 3);
+    }
+
+    // The per-shift grid: 8 hours bold, more on green, none in silver, weekends red; titles
+    // after the month's end silver.
+    void cellLook()
+    {
+        SQL_EXEC(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena, d1, d2, d5) values (%1, 2, 2028, 1, 8, 10, 8)")
+                     .arg(m_ivanov));
+        Form19->selectMonth(2, 2028);
+        Form19->ComboBox1Change();
+        DBGrid *grid = Form19->ui()->DBGrid1;
+        auto *cells = dynamic_cast<Timesheet::DayDelegate *>(grid->itemDelegate());
+        QVERIFY(cells);
+        auto option = [&](int day) { return cells->cellOption(grid->model()->index(0, day)); };
+        QVERIFY(option(1).font.bold());
+        QVERIFY(option(1).backgroundBrush.style() == Qt::NoBrush);
+        QVERIFY(option(2).font.bold());
+        QCOMPARE(option(2).backgroundBrush.color(), QColor(192, 220, 192));
+        QVERIFY(!option(3).font.bold());
+        QCOMPARE(option(3).palette.color(QPalette::Text), QColor(192, 192, 192));
+        QCOMPARE(option(5).palette.color(QPalette::Text), QColor(Qt::red)); // Saturday
+        auto *titles = dynamic_cast<Timesheet::DayHeader *>(grid->horizontalHeader());
+        QVERIFY(titles);
+        QCOMPARE(titles->titleColor(6), QColor(Qt::red));
+        QCOMPARE(titles->titleColor(7), QColor());
+        QCOMPARE(titles->titleColor(30), QColor(192, 192, 192));
+    }
+
+    // The main menu's "Табель по времени" and "Сводные отчеты" open their windows.
+    void menuItems()
+    {
+        Form1->item(QStringLiteral("N11"))->trigger();
+        Form1->item(QStringLiteral("N10"))->trigger();
+        QCOMPARE(Platform::Testing::shownModals(), (QStringList{"TForm19", "TForm18"}));
+        QVERIFY(Platform::Testing::shownBoxes().isEmpty());
+        QVERIFY(!DataModule6->H_Tabel_1->active());
+    }
+
+    // The demo plant's auxiliary hours show in their timesheet with money.
+    void demo()
+    {
+        Fixture::loadDemo();
+        Form78->setView(TForm78::Auxiliary);
+        Form78->q_year->open();
+        Form78->selectMonth(QDate::currentDate().addMonths(-1).month(), QDate::currentDate().addMonths(-1).year());
+        Form78->ComboBox1Change();
+        QCOMPARE(Form78->H_Tabel7777->recordCount(), 2);
+        QVERIFY(!Form78->ui()->price7->text().isEmpty());
+        QCOMPARE(Form78->ui()->price7->text(), Form78->ui()->all_price->text());
+        Form78->H_Tabel7777->close();
+        Form78->q_year->close();
     }
 
     void monthColumns_data()
