@@ -98,7 +98,7 @@ int main(int argc, char **argv)
     std::printf("  export %7.3f s   (goal: at most 1 s)\n", exportSeconds);
     std::printf("report render: 20 000 shift records, %d report rows, %d pages to PDF%s\n", rows,
                 int(report.pages.size()), saved ? "" : " (NOT SAVED)");
-    std::printf("  render %7.3f s   (goal: at most 2 s; query %.3f, bands %.3f, painting %.3f)\n", renderSeconds,
-                querySeconds, prepareSeconds, renderSeconds - querySeconds - prepareSeconds);
+    std::printf("  render %7.3f s   (goal: at most 2 s; query %.3f, bands %.3f, painting %.3f)\n",
+                renderSeconds, querySeconds, prepareSeconds, renderSeconds - querySeconds - prepareSeconds);
     return saved ? 0 : 1;
 }

@@ -67,8 +67,7 @@ Element Element::expr(double x, double w, std::function<QString(const Record &)>
     return e;
 }
 
-Element Element::sum(double x, double w, const QString &name, const QString &mask, Qt::Alignment a,
-                     bool bold)
+Element Element::sum(double x, double w, const QString &name, const QString &mask, Qt::Alignment a, bool bold)
 {
     Element e = label(x, w, name, a, bold);
     e.kind = Sum;

@@ -62,12 +62,12 @@ struct Element
 {
     enum Kind
     {
-        Label,      // fixed text
-        Field,      // a field of the row, through the mask when one is given
-        Expression, // text computed from the row
-        Sum,        // the scope's sum of a field, through the mask
+        Label,         // fixed text
+        Field,         // a field of the row, through the mask when one is given
+        Expression,    // text computed from the row
+        Sum,           // the scope's sum of a field, through the mask
         SumExpression, // a value computed from the scope's sums, through the mask
-        PageNumber  // "Стр. N из M"
+        PageNumber     // "Стр. N из M"
     };
     Kind kind = Label;
     double x = 0; // mm from the left margin
@@ -115,15 +115,15 @@ struct Layout
 {
     QString name;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
-    double margin = 10;       // mm on every side
+    double margin = 10; // mm on every side
     double fontPoints = 8.5;
-    Band title;               // first page only
-    Band pageHeader;          // every page
-    QList<Group> groups;      // outer first
+    Band title;          // first page only
+    Band pageHeader;     // every page
+    QList<Group> groups; // outer first
     Band detail;
-    QStringList sumFields;    // fields the Sum elements add up
-    Band summary;             // after the last row, with the report's sums
-    Band pageFooter;          // every page, at the bottom
+    QStringList sumFields; // fields the Sum elements add up
+    Band summary;          // after the last row, with the report's sums
+    Band pageFooter;       // every page, at the bottom
 };
 
 // A prepared report: pages of texts and rules at positions in millimetres on the page.

@@ -15,7 +15,8 @@ class ReportForm : public QObject
 {
     Q_OBJECT
 public:
-    ReportForm(const QString &formName, const QString &queryName, const QString &sql, QObject *parent = nullptr);
+    ReportForm(const QString &formName, const QString &queryName, const QString &sql,
+               QObject *parent = nullptr);
 
     Dataset *query() const { return m_query; }
     // The title label's caption (the caller replaces the designed one).

@@ -2,8 +2,8 @@
 
 #include "app/Platform.h"
 
-#include <QPageLayout>
 #include <QFontMetricsF>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>

@@ -17,7 +17,8 @@ group by person.id, fio order by fio, person.id)SQL")
         .arg(days);
 }
 
-TForm15::TForm15(QObject *parent) : ReportForm(QStringLiteral("Form15"), QStringLiteral("H_Tabel"), HTabelSql(), parent)
+TForm15::TForm15(QObject *parent)
+    : ReportForm(QStringLiteral("Form15"), QStringLiteral("H_Tabel"), HTabelSql(), parent)
 {
     H_Tabel = query();
     QRLabel1 = QStringLiteral("Данные за:");

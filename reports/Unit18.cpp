@@ -16,14 +16,15 @@
 TForm18 *Form18 = nullptr;
 
 namespace {
-const QString XlsSql = QStringLiteral(R"SQL(select sum(smena.kol_vo-smena.brak) as kolvo, vid_oper.vid, inventory_items.nom,
+const QString XlsSql =
+    QStringLiteral(R"SQL(select sum(smena.kol_vo-smena.brak) as kolvo, vid_oper.vid, inventory_items.nom,
   oper.naimen, smena.color, coalesce(ral.marka, '') as s_color,
   inventory_items.massa*sum(smena.kol_vo-smena.brak) as mass
 from accounts_dep.smena
   join accounts_dep.inventory_items on inventory_items.id = smena.i_id
   join accounts_dep.oper on oper.id = smena.o_id
-  join accounts_dep.vid_oper on vid_oper.id = oper.vid)SQL") + ReportSql::LineColour +
-                       QStringLiteral(R"SQL(
+  join accounts_dep.vid_oper on vid_oper.id = oper.vid)SQL") +
+    ReportSql::LineColour + QStringLiteral(R"SQL(
 where smena.data<:data2 and smena.data>=:data1
 group by inventory_items.nom, smena.color, ral.marka, oper.naimen, vid_oper.vid, inventory_items.massa
 order by inventory_items.nom, vid_oper.vid)SQL");
@@ -139,7 +140,8 @@ void TForm18::Button6Click()
     const QString of = QStringLiteral(" из ") + QString::number(count) + QLatin1Char(')');
     m_ui->Button6->setText(QStringLiteral("Excel (0") + of);
     const QStringList header = {QStringLiteral("Наименование"), QStringLiteral("Операция"),
-                                QStringLiteral("Вид продукции"), QStringLiteral("Коробки"), QStringLiteral("Кол-во")};
+                                QStringLiteral("Вид продукции"), QStringLiteral("Коробки"),
+                                QStringLiteral("Кол-во")};
     for (int c = 0; c < header.size(); ++c)
         book.text(1, c + 1, header[c], true, true);
     int row = 1;
@@ -158,12 +160,17 @@ void TForm18::Button6Click()
         book.text(row, 1, XLS_Rep->field(QStringLiteral("nom")).asString(), false, true);
         book.text(row, 2, operation, false, true);
         book.text(row, 3,
-                  XLS_Rep->field(QStringLiteral("naimen")).asInteger() == 0 ? QStringLiteral("Готовая продукция")
-                                                                             : QStringLiteral("Заготовки"),
+                  XLS_Rep->field(QStringLiteral("naimen")).asInteger() == 0
+                      ? QStringLiteral("Готовая продукция")
+                      : QStringLiteral("Заготовки"),
                   false, true);
-        book.number(row, 4, Reports::Decimal::fromText(XLS_Rep->field(QStringLiteral("mass")).asDecimal()).toDouble());
-        book.number(row, 5,
-                    double(Reports::Decimal::fromText(XLS_Rep->field(QStringLiteral("kolvo")).asDecimal()).toInteger()));
+        book.number(
+            row, 4,
+            Reports::Decimal::fromText(XLS_Rep->field(QStringLiteral("mass")).asDecimal()).toDouble());
+        book.number(
+            row, 5,
+            double(
+                Reports::Decimal::fromText(XLS_Rep->field(QStringLiteral("kolvo")).asDecimal()).toInteger()));
         m_ui->Button6->setText(QStringLiteral("Excel (") + QString::number(row - 1) + of);
     }
     XLS_Rep->close();

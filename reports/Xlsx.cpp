@@ -61,7 +61,8 @@ void XlsxBook::number(int row, int column, double value, bool bold, bool fitColu
 {
     if (!m_sheet)
         return;
-    worksheet_write_number(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), value, bold ? m_bold : nullptr);
+    worksheet_write_number(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), value,
+                           bold ? m_bold : nullptr);
     if (fitColumn)
         fit(column, int(QString::number(value).size()));
 }
@@ -69,7 +70,8 @@ void XlsxBook::number(int row, int column, double value, bool bold, bool fitColu
 QString XlsxBook::close()
 {
     m_closed = true;
-    const QString failure = QStringLiteral("Невозможно сохранить файл %1").arg(QDir::toNativeSeparators(m_path));
+    const QString failure =
+        QStringLiteral("Невозможно сохранить файл %1").arg(QDir::toNativeSeparators(m_path));
     if (!m_book)
         return failure;
     for (auto it = m_widths.cbegin(); it != m_widths.cend(); ++it)

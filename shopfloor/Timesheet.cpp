@@ -10,10 +10,10 @@ namespace Timesheet {
 
 QStringList monthNames()
 {
-    return {QStringLiteral("Январь"), QStringLiteral("Февраль"), QStringLiteral("Март"),
-            QStringLiteral("Апрель"), QStringLiteral("Май"),     QStringLiteral("Июнь"),
-            QStringLiteral("Июль"),   QStringLiteral("Август"),  QStringLiteral("Сентябрь"),
-            QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"), QStringLiteral("Декабрь")};
+    return {QStringLiteral("Январь"),  QStringLiteral("Февраль"), QStringLiteral("Март"),
+            QStringLiteral("Апрель"),  QStringLiteral("Май"),     QStringLiteral("Июнь"),
+            QStringLiteral("Июль"),    QStringLiteral("Август"),  QStringLiteral("Сентябрь"),
+            QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"),  QStringLiteral("Декабрь")};
 }
 
 int daysInMonth(int month, int year)
@@ -46,7 +46,8 @@ QStyleOptionViewItem DayDelegate::cellOption(const QModelIndex &index) const
     return option;
 }
 
-DayHeader::DayHeader(QWidget *parent, int firstDayColumn) : QHeaderView(Qt::Horizontal, parent), m_first(firstDayColumn)
+DayHeader::DayHeader(QWidget *parent, int firstDayColumn)
+    : QHeaderView(Qt::Horizontal, parent), m_first(firstDayColumn)
 {
     setSectionsClickable(true);
 }
@@ -117,7 +118,8 @@ void DayDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInde
     }
 }
 
-void showMonth(DBGrid *grid, int firstDayColumn, int nameColumn, int nameWidth, int month, int year, bool hideAfterEnd)
+void showMonth(DBGrid *grid, int firstDayColumn, int nameColumn, int nameWidth, int month, int year,
+               bool hideAfterEnd)
 {
     const int days = daysInMonth(month, year);
     QVector<DBGrid::Column> columns = grid->columns();

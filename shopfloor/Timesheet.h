@@ -61,6 +61,7 @@ void decorate(DBGrid *grid, int firstDayColumn, bool emphasis);
 
 // The columns fio, d1 ... d31 and the totals; days after the month's end are hidden and the name
 // column widens by 20 pixels for each.
-void showMonth(DBGrid *grid, int firstDayColumn, int nameColumn, int nameWidth, int month, int year, bool hideAfterEnd);
+void showMonth(DBGrid *grid, int firstDayColumn, int nameColumn, int nameWidth, int month, int year,
+               bool hideAfterEnd);
 
 } // namespace Timesheet

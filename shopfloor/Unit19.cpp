@@ -137,11 +137,19 @@ void TForm19::Button1Click()
     m_ui->PB->setRange(1, days);
     m_ui->PB->setValue(1);
     m_ui->PB->setVisible(true);
-    {
+    // The shift tabs come back and the bar goes whether or not the rebuild went through.
+    auto restore = [this] {
+        m_ui->PB->setVisible(false);
+        for (Dataset *d : shiftDatasets())
+            d->open();
+    };
+    try {
         // The whole month is rebuilt or nothing is: a failure leaves the old rows.
         Action action(DataModule6->ADO_DB);
         DataModule6->DelSmena->execute(
-            QStringLiteral("delete from accounts_dep.h_tabel where month=%1 and year=%2 and i_type=0").arg(m).arg(y));
+            QStringLiteral("delete from accounts_dep.h_tabel where month=%1 and year=%2 and i_type=0")
+                .arg(m)
+                .arg(y));
         for (int i = 1; i <= days; ++i) {
             // The day's hours per worker and shift: update the row the month already has, else
             // insert one with only this day set.
@@ -162,10 +170,11 @@ select t.smena, t.w_id, %3, %4, 0, t.tim from t
             m_ui->PB->repaint();
         }
         action.commit();
+    } catch (...) {
+        Platform::guard(restore);
+        throw;
     }
-    m_ui->PB->setVisible(false);
-    for (Dataset *d : shiftDatasets())
-        d->open();
+    restore();
 }
 
 void TForm19::Button6Click()
@@ -175,7 +184,8 @@ void TForm19::Button6Click()
     q->setParam(QStringLiteral("mnth"), month());
     q->setParam(QStringLiteral("yea"), year());
     q->open();
-    Form15->QRLabel1 = m_ui->ComboBox1->currentText() + QLatin1Char(' ') + QString::number(year()) + QStringLiteral(" г.");
+    Form15->QRLabel1 =
+        m_ui->ComboBox1->currentText() + QLatin1Char(' ') + QString::number(year()) + QStringLiteral(" г.");
     Form15->Prepare();
     q->close();
     Form15->Preview();

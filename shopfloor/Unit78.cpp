@@ -127,7 +127,8 @@ TForm78::TForm78(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     H_Tabel7777 = ds("H_Tabel7777", hourly(7777));
     H_Tabel7778 = ds("H_Tabel7778", hourly(7778));
     H_Tabel_all = ds("H_Tabel_all", allHours());
-    q_year = ds("q_year", QStringLiteral("select distinct ht.year from accounts_dep.h_tabel ht order by year"));
+    q_year =
+        ds("q_year", QStringLiteral("select distinct ht.year from accounts_dep.h_tabel ht order by year"));
     q_price = ds("q_price", PriceSql);
     q_price7 = ds("q_price7", FatiguePriceSql.arg(7777));
     q_price8 = ds("q_price8", FatiguePriceSql.arg(7778));
@@ -210,7 +211,8 @@ void TForm78::selectMonth(int month, int year)
     // The month in hand is offered even before it has timesheet rows.
     if (!years.contains(QString::number(year))) {
         years << QString::number(year);
-        std::sort(years.begin(), years.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+        std::sort(years.begin(), years.end(),
+                  [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
     }
     m_ui->cb_year->clear();
     m_ui->cb_year->addItems(years);
@@ -244,7 +246,7 @@ void TForm78::ComboBox1Change()
     m_ui->price7->setText(moneyText(aux));
     m_ui->price8->setText(moneyText(avg));
     // The plant's total: each part 0 when it has no rows.
-    m_ui->all_price->setText(
-        (piece.value_or(Reports::Decimal()) + aux.value_or(Reports::Decimal()) + avg.value_or(Reports::Decimal()))
-            .toFixed(2));
+    m_ui->all_price->setText((piece.value_or(Reports::Decimal()) + aux.value_or(Reports::Decimal()) +
+                              avg.value_or(Reports::Decimal()))
+                                 .toFixed(2));
 }

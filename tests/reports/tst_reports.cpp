@@ -31,8 +31,9 @@ QString pdfText(const Reports::Prepared &report)
     // For a look at the pages: ZEMRA_REPORT_PDF_DIR keeps a copy of each.
     const QString keep = qEnvironmentVariable("ZEMRA_REPORT_PDF_DIR");
     if (!keep.isEmpty())
-        QFile::copy(pdf, QDir(keep).filePath(QString::fromLatin1(QTest::currentDataTag() ? QTest::currentDataTag()
-                                                                                       : QTest::currentTestFunction()) +
+        QFile::copy(pdf, QDir(keep).filePath(QString::fromLatin1(QTest::currentDataTag()
+                                                                     ? QTest::currentDataTag()
+                                                                     : QTest::currentTestFunction()) +
                                              QStringLiteral(".pdf")));
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -51,7 +52,8 @@ QStringList xlsxRows(const QString &path)
              QStringLiteral("import sys, openpyxl\n"
                             "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
                             "for row in ws.iter_rows(values_only=True):\n"
-                            "    print('|'.join('' if v is None else ('n:%g' % v if isinstance(v, (int, float)) else str(v)) for v in row))\n"),
+                            "    print('|'.join('' if v is None else ('n:%g' % v if isinstance(v, (int, "
+                            "float)) else str(v)) for v in row))\n"),
              path});
     p.waitForFinished(30000);
     const QString err = QString::fromUtf8(p.readAllStandardError());
@@ -86,38 +88,55 @@ private Q_SLOTS:
     {
         DbTestCase::init();
         // Two workers; the second has lost his personnel number.
-        m_ivanov = insertId(QStringLiteral("insert into cmn_contractor.person(s_caption) values ('Иванов Иван')"));
-        m_petrov = insertId(QStringLiteral("insert into cmn_contractor.person(s_caption) values ('Петров Петр')"));
+        m_ivanov =
+            insertId(QStringLiteral("insert into cmn_contractor.person(s_caption) values ('Иванов Иван')"));
+        m_petrov =
+            insertId(QStringLiteral("insert into cmn_contractor.person(s_caption) values ('Петров Петр')"));
         SQL_EXEC(QStringLiteral("update cmn_contractor.person set s_code=null where id=%1").arg(m_petrov));
-        const int kind = insertId(QStringLiteral("insert into cmn_inventory_items.nomenclature(s_caption) values ('Крепеж')"));
+        const int kind = insertId(
+            QStringLiteral("insert into cmn_inventory_items.nomenclature(s_caption) values ('Крепеж')"));
         const int a = Fixture::item(QStringLiteral("Кронштейн"), 2);
         const int b = Fixture::item(QStringLiteral("Полка"), 2);
         const int ral = Fixture::item(QStringLiteral("RAL 9016"), 3);
-        SQL_EXEC(QStringLiteral("update cmn_inventory_items.inventory_items set massa=0.5, id_nom=%1 where id=%2").arg(kind).arg(a));
+        SQL_EXEC(
+            QStringLiteral("update cmn_inventory_items.inventory_items set massa=0.5, id_nom=%1 where id=%2")
+                .arg(kind)
+                .arg(a));
         SQL_EXEC(QStringLiteral("update cmn_inventory_items.inventory_items set massa=2 where id=%1").arg(b));
-        const int cut = insertId(QStringLiteral("insert into mnf_operation.operation_type(s_caption) values ('Резка')"));
-        const int paint = insertId(QStringLiteral("insert into mnf_operation.operation_type(s_caption) values ('Покраска')"));
+        const int cut =
+            insertId(QStringLiteral("insert into mnf_operation.operation_type(s_caption) values ('Резка')"));
+        const int paint = insertId(
+            QStringLiteral("insert into mnf_operation.operation_type(s_caption) values ('Покраска')"));
         auto process = [](int item) {
-            return insertId(QStringLiteral("insert into mnf_proc_tech.proc_tech(s_caption, id_inventory_items, id_gds) "
-                                           "values ('ТП', %1, %1)")
-                                .arg(item));
+            return insertId(
+                QStringLiteral("insert into mnf_proc_tech.proc_tech(s_caption, id_inventory_items, id_gds) "
+                               "values ('ТП', %1, %1)")
+                    .arg(item));
         };
         const int pa = process(a), pb = process(b);
         auto operation = [](int proc, int type, int state) {
-            return insertId(QStringLiteral("insert into mnf_operation.operation(id_proc_tech, id_type, id_state) "
-                                           "values (%1, %2, %3)")
-                                .arg(proc)
-                                .arg(type)
-                                .arg(state));
+            return insertId(
+                QStringLiteral("insert into mnf_operation.operation(id_proc_tech, id_type, id_state) "
+                               "values (%1, %2, %3)")
+                    .arg(proc)
+                    .arg(type)
+                    .arg(state));
         };
         const int a1 = operation(pa, cut, 1), a2 = operation(pa, paint, 0), b1 = operation(pb, cut, 1);
-        const int doc = insertId(QStringLiteral("insert into mnf_app.app_doc(id_jur_person, id_person) values (7777, %1)").arg(m_ivanov));
+        const int doc =
+            insertId(QStringLiteral("insert into mnf_app.app_doc(id_jur_person, id_person) values (7777, %1)")
+                         .arg(m_ivanov));
         const int line = insertId(
-            QStringLiteral("insert into mnf_app.app_spec(id_app_doc, id_ii, cnt, id_ral) values (%1, %2, 10, %3)").arg(doc).arg(a).arg(ral));
+            QStringLiteral(
+                "insert into mnf_app.app_spec(id_app_doc, id_ii, cnt, id_ral) values (%1, %2, 10, %3)")
+                .arg(doc)
+                .arg(a)
+                .arg(ral));
         auto record = [&](const char *date, int worker, int item, int op, const char *cena, int kol, int brak,
                           int prize, int docId, int lineId) {
-            SQL_EXEC(QStringLiteral("insert into accounts_dep.smena(data, w_id, i_id, o_id, cena, kol_vo, brak, prize, "
-                                    "time, id_doc, id_doc_item) values ('%1', %2, %3, %4, %5, %6, %7, %8, 8, %9, %10)")
+            SQL_EXEC(QStringLiteral(
+                         "insert into accounts_dep.smena(data, w_id, i_id, o_id, cena, kol_vo, brak, prize, "
+                         "time, id_doc, id_doc_item) values ('%1', %2, %3, %4, %5, %6, %7, %8, 8, %9, %10)")
                          .arg(QLatin1String(date))
                          .arg(worker)
                          .arg(item)
@@ -131,8 +150,8 @@ private Q_SLOTS:
         };
         record("2026-01-05", m_ivanov, a, a1, "1.25", 10, 2, 10, doc, line); // 10.00, premium 1.00
         record("2026-01-06", m_ivanov, a, a2, "0.35", 3, 0, 0, doc, line);   // 1.05
-        record("2026-01-31", m_petrov, b, b1, "2.50", 4, 1, 0, 0, 0);         // 7.50
-        record("2026-02-01", m_ivanov, a, a1, "100", 1, 0, 0, doc, line);     // after the period
+        record("2026-01-31", m_petrov, b, b1, "2.50", 4, 1, 0, 0, 0);        // 7.50
+        record("2026-02-01", m_ivanov, a, a1, "100", 1, 0, 0, doc, line);    // after the period
     }
 
     void reports_data()
@@ -140,22 +159,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("workers") << "Button4" << "Все"
+        QTest::newRow("workers") << "Button4"
+                                 << "Все"
                                  << QStringList{"Отчет по рабочим за период с 01.01.2026 по 01.02.2026",
-                                                "Иванов Иван", "Петров Петр", "Итого по рабочему: 11,05",
-                                                "Итого по рабочему: 7,50", "Итого: 18,55", "Заготовки Резка (RAL 9016) 8 10,000",
+                                                "Иванов Иван",
+                                                "Петров Петр",
+                                                "Итого по рабочему: 11,05",
+                                                "Итого по рабочему: 7,50",
+                                                "Итого: 18,55",
+                                                "Заготовки Резка (RAL 9016) 8 10,000",
                                                 "Стр. 1 из 1"};
-        QTest::newRow("workers blanks") << "Button4" << "Заготовки"
-                                        << QStringList{"Итого: 17,50", "Петров Петр"};
-        QTest::newRow("products") << "Button2" << "Все"
-                                  << QStringList{"Кронштейн", "Полка", "Коробки", "Итого: 12 14"};
-        QTest::newRow("workers detailed") << "Button1" << "Все"
-                                          << QStringList{"Итог: 12,05", "Итог: 7,50 1 4 7,50 0,00", "2 13 11,05 1,00", "Итого: 3 17 18,55"};
-        QTest::newRow("products detailed") << "Button3" << "Готовая продукция"
-                                           << QStringList{"Крепеж", "Кронштейн Покраска (RAL 9016) Готовая продукция 0 1,5 3 1,050",
-                                                          "0 1,50 3 1,05", "Итого: 0 1,5 3 1,05"};
-        QTest::newRow("requests detailed") << "Button7" << "Все"
-                                           << QStringList{"Заявка №", "Без заявки", "2 6,50 13 11,05", "Итого: 3 14,5 17 18,55"};
+        QTest::newRow("workers blanks") << "Button4"
+                                        << "Заготовки" << QStringList{"Итого: 17,50", "Петров Петр"};
+        QTest::newRow("products") << "Button2"
+                                  << "Все" << QStringList{"Кронштейн", "Полка", "Коробки", "Итого: 12 14"};
+        QTest::newRow("workers detailed")
+            << "Button1"
+            << "Все"
+            << QStringList{"Итог: 12,05", "Итог: 7,50 1 4 7,50 0,00", "2 13 11,05 1,00", "Итого: 3 17 18,55"};
+        QTest::newRow("products detailed")
+            << "Button3"
+            << "Готовая продукция"
+            << QStringList{"Крепеж", "Кронштейн Покраска (RAL 9016) Готовая продукция 0 1,5 3 1,050",
+                           "0 1,50 3 1,05", "Итого: 0 1,5 3 1,05"};
+        QTest::newRow("requests detailed")
+            << "Button7"
+            << "Все" << QStringList{"Заявка №", "Без заявки", "2 6,50 13 11,05", "Итого: 3 14,5 17 18,55"};
     }
 
     // Each production report over the period 1 January to 1 February: group sums and grand totals
@@ -197,8 +226,10 @@ private Q_SLOTS:
         Form16->QRLabel1 = QStringLiteral("T");
         const QStringList lines = Form16->Prepare().lines();
         Form16->t_Report->close();
-        QCOMPARE(lines.mid(0, 4), (QStringList{"T", "Вид продукции Операция Цвет Количество Сумма", "Иванов Иван", "Кронштейн"}));
-        QVERIFY(lines.indexOf(QStringLiteral("Итого по рабочему: 11,05")) < lines.indexOf(QStringLiteral("Петров Петр")));
+        QCOMPARE(lines.mid(0, 4), (QStringList{"T", "Вид продукции Операция Цвет Количество Сумма",
+                                               "Иванов Иван", "Кронштейн"}));
+        QVERIFY(lines.indexOf(QStringLiteral("Итого по рабочему: 11,05")) <
+                lines.indexOf(QStringLiteral("Петров Петр")));
         QCOMPARE(lines.mid(lines.size() - 2), (QStringList{"Итого: 18,55", "Стр. 1 из 1"}));
     }
 
@@ -242,7 +273,8 @@ private Q_SLOTS:
         QCOMPARE(xlsxRows(Platform::Testing::openedFiles()[0]),
                  (QStringList{"Наименование|Операция|Вид продукции|Коробки|Кол-во",
                               "Кронштейн|Покраска (цвет: RAL 9016)|Готовая продукция|n:1.5|n:3",
-                              "Кронштейн|Резка (цвет: RAL 9016)|Заготовки|n:4|n:8", "Полка|Резка|Заготовки|n:6|n:3"}));
+                              "Кронштейн|Резка (цвет: RAL 9016)|Заготовки|n:4|n:8",
+                              "Полка|Резка|Заготовки|n:6|n:3"}));
     }
 
     void openedForPreviousMonth()

@@ -2,10 +2,10 @@
 // timesheet and its spreadsheet export.
 #include "app/DBGrid.h"
 #include "app/Startup.h"
+#include "app/Unit1.h"
 #include "reports/ReportRender.h"
 #include "reports/Unit15.h"
 #include "reports/Xlsx.h"
-#include "app/Unit1.h"
 #include "shopfloor/Timesheet.h"
 #include "shopfloor/Unit19.h"
 #include "shopfloor/Unit78.h"
@@ -14,6 +14,7 @@
 #include "ui_Unit78.h"
 
 #include <QAction>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -33,7 +34,8 @@ QStringList xlsxRows(const QString &path)
              QStringLiteral("import sys, openpyxl\n"
                             "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
                             "for row in ws.iter_rows(values_only=True):\n"
-                            "    print('|'.join('' if v is None else ('n:%g' % v if isinstance(v, (int, float)) else str(v)) for v in row))\n"
+                            "    print('|'.join('' if v is None else ('n:%g' % v if isinstance(v, (int, "
+                            "float)) else str(v)) for v in row))\n"
                             "print('bold:' + str(ws['A1'].font.b))\n"),
              path});
     p.waitForFinished(30000);
@@ -59,8 +61,9 @@ class TestTimesheets : public DbTestCase
 
     void record(const QDate &date, int worker, int shift, int hours, const char *cena = "1", int kol = 0)
     {
-        SQL_EXEC(QStringLiteral("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, time, cena, kol_vo) "
-                                "values ('%1', %2, %3, %4, %5, %6, %7, %8)")
+        SQL_EXEC(QStringLiteral(
+                     "insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, time, cena, kol_vo) "
+                     "values ('%1', %2, %3, %4, %5, %6, %7, %8)")
                      .arg(date.toString(Qt::ISODate))
                      .arg(shift)
                      .arg(worker)
@@ -84,18 +87,24 @@ private Q_SLOTS:
         DbTestCase::init();
         if (qstrcmp(QTest::currentTestFunction(), "demo") == 0)
             return; // the demo plant brings its own
-        m_ivanov = insertId(QStringLiteral("insert into cmn_contractor.person(s_caption) values ('Иванов Иван')"));
-        m_petrov = insertId(QStringLiteral("insert into cmn_contractor.person(s_caption) values ('Петров Петр')"));
+        m_ivanov =
+            insertId(QStringLiteral("insert into cmn_contractor.person(s_caption) values ('Иванов Иван')"));
+        m_petrov =
+            insertId(QStringLiteral("insert into cmn_contractor.person(s_caption) values ('Петров Петр')"));
         // A worker without a personnel number still has his timesheet.
         SQL_EXEC(QStringLiteral("update cmn_contractor.person set s_code=null where id=%1").arg(m_petrov));
         m_item = Fixture::item(QStringLiteral("Кронштейн"), 2);
-        const int type = insertId(QStringLiteral("insert into mnf_operation.operation_type(s_caption) values ('Резка')"));
-        const int proc = insertId(QStringLiteral("insert into mnf_proc_tech.proc_tech(s_caption, id_inventory_items, id_gds) "
-                                                 "values ('ТП', %1, %1)")
-                                      .arg(m_item));
-        m_op = insertId(QStringLiteral("insert into mnf_operation.operation(id_proc_tech, id_type, id_state) values (%1, %2, 0)")
-                            .arg(proc)
-                            .arg(type));
+        const int type =
+            insertId(QStringLiteral("insert into mnf_operation.operation_type(s_caption) values ('Резка')"));
+        const int proc = insertId(
+            QStringLiteral("insert into mnf_proc_tech.proc_tech(s_caption, id_inventory_items, id_gds) "
+                           "values ('ТП', %1, %1)")
+                .arg(m_item));
+        m_op = insertId(
+            QStringLiteral(
+                "insert into mnf_operation.operation(id_proc_tech, id_type, id_state) values (%1, %2, 0)")
+                .arg(proc)
+                .arg(type));
     }
 
     // The rebuild of February 2028 (29 days): day sums per worker and shift, the 29th included;
@@ -107,30 +116,45 @@ private Q_SLOTS:
         record(QDate(2028, 2, 29), m_ivanov, 1, 8);
         record(QDate(2028, 2, 1), m_petrov, 2, 10);
         record(QDate(2028, 3, 1), m_petrov, 2, 5); // next month
-        SQL_EXEC(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena, d3) values (%1, 2, 2028, 1, 5)").arg(m_ivanov));
-        SQL_EXEC(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, i_type, d4) values (%1, 2, 2028, 7777, 6)").arg(m_ivanov));
+        SQL_EXEC(
+            QStringLiteral(
+                "insert into accounts_dep.h_tabel(w_id, month, year, smena, d3) values (%1, 2, 2028, 1, 5)")
+                .arg(m_ivanov));
+        SQL_EXEC(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, i_type, d4) values (%1, "
+                                "2, 2028, 7777, 6)")
+                     .arg(m_ivanov));
         Form19->selectMonth(2, 2028);
         Form19->ComboBox1Change();
         Form19->ui()->Button1->click();
         QVERIFY(Platform::Testing::shownBoxes().isEmpty());
-        QCOMPARE(Fixture::scalar(QStringLiteral(
-                                     "select string_agg(w_id || '/' || coalesce(smena, 0) || '/' || i_type || '/' || d1 || ',' || d3 "
-                                     "|| ',' || d4 || ',' || d10 || ',' || d29, ' ' order by w_id, i_type) from accounts_dep.h_tabel"))
+        QCOMPARE(Fixture::scalar(QStringLiteral("select string_agg(w_id || '/' || coalesce(smena, 0) || '/' "
+                                                "|| i_type || '/' || d1 || ',' || d3 "
+                                                "|| ',' || d4 || ',' || d10 || ',' || d29, ' ' order by "
+                                                "w_id, i_type) from accounts_dep.h_tabel"))
                      .toString(),
-                 QStringLiteral("%1/1/0/0,0,0,7,8 %1/0/7777/0,0,6,0,0 %2/2/0/10,0,0,0,0").arg(m_ivanov).arg(m_petrov));
+                 QStringLiteral("%1/1/0/0,0,0,7,8 %1/0/7777/0,0,6,0,0 %2/2/0/10,0,0,0,0")
+                     .arg(m_ivanov)
+                     .arg(m_petrov));
         QCOMPARE(Fixture::column(DataModule6->H_Tabel_1, "fio"), QStringList{QStringLiteral("Иванов Иван")});
         QCOMPARE(Fixture::column(DataModule6->H_Tabel_1, "summ"), QStringList{QStringLiteral("15")});
         QCOMPARE(Fixture::column(DataModule6->H_Tabel_2, "fio"), QStringList{QStringLiteral("Петров Петр")});
-        QVERIFY(!Form19->ui()->PB->isVisible());
+        QVERIFY(Form19->ui()->PB->isHidden());
     }
 
     // The export: month and year bold in A1, the captions, days 1-31 and the total; the printed
     // timesheet of the same month.
     void exportAndPrint()
     {
-        SQL_EXEC(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena, d1, d2) values (%1, 2, 2028, 1, 8, 10)").arg(m_ivanov));
-        SQL_EXEC(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena, d1, d29) values (%1, 2, 2028, 2, 2, 4)").arg(m_ivanov));
-        SQL_EXEC(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena, d5) values (%1, 2, 2028, 1, 8)").arg(m_petrov));
+        SQL_EXEC(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena, d1, d2) values "
+                                "(%1, 2, 2028, 1, 8, 10)")
+                     .arg(m_ivanov));
+        SQL_EXEC(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena, d1, d29) values "
+                                "(%1, 2, 2028, 2, 2, 4)")
+                     .arg(m_ivanov));
+        SQL_EXEC(
+            QStringLiteral(
+                "insert into accounts_dep.h_tabel(w_id, month, year, smena, d5) values (%1, 2, 2028, 1, 8)")
+                .arg(m_petrov));
         Form19->selectMonth(2, 2028);
         Form19->ComboBox1Change();
         Form19->ui()->Button2->click();
@@ -143,8 +167,8 @@ private Q_SLOTS:
                               QStringLiteral("Фамилия И.О.|") + days(1, 31) + QStringLiteral("|Итого"),
                               QStringLiteral("Иванов Иван|n:10|n:10") + QStringLiteral("|n:0").repeated(26) +
                                   QStringLiteral("|n:4|n:0|n:0|n:24"),
-                              QStringLiteral("Петров Петр|n:0|n:0|n:0|n:0|n:8") + QStringLiteral("|n:0").repeated(26) +
-                                  QStringLiteral("|n:8"),
+                              QStringLiteral("Петров Петр|n:0|n:0|n:0|n:0|n:8") +
+                                  QStringLiteral("|n:0").repeated(26) + QStringLiteral("|n:8"),
                               QStringLiteral("bold:True")}));
 
         Form19->ui()->Button6->click();
@@ -152,6 +176,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("t.pdf"));
         QVERIFY(Reports::savePdf(Form15->prepared(), pdf));
+        if (qEnvironmentVariableIsSet("ZEMRA_REPORT_PDF_DIR"))
+            QFile::copy(pdf, qEnvironmentVariable("ZEMRA_REPORT_PDF_DIR") + QStringLiteral("/timesheet.pdf"));
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         p.waitForFinished(30000);
@@ -174,9 +200,39 @@ private Q_SLOTS:
 
     // The per-shift grid: 8 hours bold, more on green, none in silver, weekends red; titles
     // after the month's end silver.
+    // A rebuild that fails part-way leaves the month as it was.
+    void rebuildIsOneTransaction()
+    {
+        record(QDate(2028, 2, 3), m_ivanov, 1, 8);
+        record(QDate(2028, 2, 20), m_ivanov, 1, 8);
+        SQL_EXEC(
+            QStringLiteral(
+                "insert into accounts_dep.h_tabel(w_id, month, year, smena, d3) values (%1, 2, 2028, 1, 5)")
+                .arg(m_ivanov));
+        Fixture::adminExec(QStringLiteral(
+            "create function public.no_day20() returns trigger language plpgsql as $$ begin "
+            "if new.d20 <> 0 then raise exception 'day 20 refused'; end if; return new; end $$; "
+            "create trigger no_day20 before insert or update on accounts_dep.h_tabel for each row "
+            "execute function public.no_day20()"));
+        Form19->selectMonth(2, 2028);
+        Form19->ComboBox1Change();
+        Form19->ui()->Button1->click();
+        const auto boxes = Platform::Testing::takeShownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes[0].text.contains(QStringLiteral("day 20 refused")));
+        QCOMPARE(Fixture::scalar(
+                     QStringLiteral("select string_agg(d3 || '/' || d20, ' ') from accounts_dep.h_tabel"))
+                     .toString(),
+                 QStringLiteral("5/0"));
+        QVERIFY(!DataModule6->ADO_DB->inTransaction());
+        QVERIFY(Form19->ui()->PB->isHidden());
+        QVERIFY(DataModule6->H_Tabel_1->active());
+    }
+
     void cellLook()
     {
-        SQL_EXEC(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena, d1, d2, d5) values (%1, 2, 2028, 1, 8, 10, 8)")
+        SQL_EXEC(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena, d1, d2, d5) "
+                                "values (%1, 2, 2028, 1, 8, 10, 8)")
                      .arg(m_ivanov));
         Form19->selectMonth(2, 2028);
         Form19->ComboBox1Change();
@@ -214,7 +270,8 @@ private Q_SLOTS:
         Fixture::loadDemo();
         Form78->setView(TForm78::Auxiliary);
         Form78->q_year->open();
-        Form78->selectMonth(QDate::currentDate().addMonths(-1).month(), QDate::currentDate().addMonths(-1).year());
+        Form78->selectMonth(QDate::currentDate().addMonths(-1).month(),
+                            QDate::currentDate().addMonths(-1).year());
         Form78->ComboBox1Change();
         QCOMPARE(Form78->H_Tabel7777->recordCount(), 2);
         QVERIFY(!Form78->ui()->price7->text().isEmpty());
@@ -257,13 +314,19 @@ private Q_SLOTS:
     // 1 January.
     void views()
     {
-        record(QDate(2027, 12, 1), m_ivanov, 1, 8, "0.35", 10);   // 3.50
-        record(QDate(2027, 12, 31), m_ivanov, 1, 4, "0.333", 3);  // 0.999
-        record(QDate(2028, 1, 1), m_ivanov, 1, 8, "100", 1);      // next year
-        SQL_EXEC(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena, d1, d31) values (%1, 12, 2027, 1, 8, 4)").arg(m_ivanov));
-        SQL_EXEC(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, i_type, i_night, d2) values (%1, 12, 2027, 7777, 1, 5)").arg(m_petrov));
-        const int kind = insertId(QStringLiteral("insert into cmn_inventory_items.nomenclature(s_caption) values ('Крепеж')"));
-        SQL_EXEC(QStringLiteral("insert into accounts_dep.fatigue(id_o, id_p, id_nom, d_date, i_mnth, i_year, cnt, price, i_night) "
+        record(QDate(2027, 12, 1), m_ivanov, 1, 8, "0.35", 10);  // 3.50
+        record(QDate(2027, 12, 31), m_ivanov, 1, 4, "0.333", 3); // 0.999
+        record(QDate(2028, 1, 1), m_ivanov, 1, 8, "100", 1);     // next year
+        SQL_EXEC(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena, d1, d31) values "
+                                "(%1, 12, 2027, 1, 8, 4)")
+                     .arg(m_ivanov));
+        SQL_EXEC(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, i_type, i_night, d2) "
+                                "values (%1, 12, 2027, 7777, 1, 5)")
+                     .arg(m_petrov));
+        const int kind = insertId(
+            QStringLiteral("insert into cmn_inventory_items.nomenclature(s_caption) values ('Крепеж')"));
+        SQL_EXEC(QStringLiteral("insert into accounts_dep.fatigue(id_o, id_p, id_nom, d_date, i_mnth, "
+                                "i_year, cnt, price, i_night) "
                                 "values (7777, %1, %2, '2027-12-02', 12, 2027, 5, 120.5, 1)")
                      .arg(m_petrov)
                      .arg(kind));
