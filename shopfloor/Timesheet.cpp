@@ -91,7 +91,13 @@ void DayDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInde
 {
     QStyledItemDelegate::initStyleOption(option, index);
     const int day = index.column() - m_first + 1;
-    if (day < 1 || day > 31)
+    if (day > 31) {
+        // The totals after the days.
+        if (!(option->state & QStyle::State_Selected))
+            option->backgroundBrush = QColor(225, 228, 255);
+        return;
+    }
+    if (day < 1)
         return;
     const int days = daysInMonth(m_month, m_year);
     const QPalette &pal = option->palette;

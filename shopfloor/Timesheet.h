@@ -20,7 +20,7 @@ bool isWeekend(int day, int month, int year);
 
 // The day columns d1 ... d31 of a timesheet grid: weekends red; after the month's end hidden
 // (hide = true) or drawn blank on the window's background; with emphasis, 0 hours silver, exactly 8
-// bold and more than 8 bold on green (overtime).
+// bold and more than 8 bold on green (overtime). The totals after the days are tinted.
 class DayDelegate final : public QStyledItemDelegate
 {
 public:

@@ -262,19 +262,55 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("Наименование|Операция|Вид продукции|Коробки|Кол-во")});
     }
 
+    void spreadsheet_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("rows");
+        const QString header = QStringLiteral("Наименование|Операция|Вид продукции|Коробки|Кол-во");
+        const QString painted =
+            QStringLiteral("Кронштейн|Покраска (цвет: RAL 9016)|Готовая продукция|n:1.5|n:3");
+        const QString cut = QStringLiteral("Кронштейн|Резка (цвет: RAL 9016)|Заготовки|n:4|n:8");
+        const QString shelf = QStringLiteral("Полка|Резка|Заготовки|n:6|n:3");
+        QTest::newRow("all") << 0 << QStringList{header, painted, cut, shelf};
+        QTest::newRow("finished") << 1 << QStringList{header, painted};
+        QTest::newRow("blanks") << 2 << QStringList{header, cut, shelf};
+    }
+
+    // The production summary as a spreadsheet: the header row, texts and numbers as numbers,
+    // under the product-kind filter; the file goes to the desktop's program.
     void spreadsheet()
     {
+        QFETCH(int, kind);
+        QFETCH(QStringList, rows);
+        auto *ui = Form18->ui();
+        ui->DTPicker1->setDate(QDate(2026, 1, 1));
+        ui->DTPicker2->setDate(QDate(2026, 2, 1));
+        QList<QRadioButton *>{ui->RadioGroup1_0, ui->RadioGroup1_1, ui->RadioGroup1_2}[kind]->setChecked(
+            true);
+        ui->Button6->click();
+        ui->RadioGroup1_0->setChecked(true);
+        QVERIFY(Platform::Testing::shownBoxes().isEmpty());
+        const QString count = QString::number(rows.size() - 1);
+        QCOMPARE(ui->Button6->text(), QStringLiteral("Excel (%1 из %1)").arg(count));
+        QCOMPARE(Platform::Testing::openedFiles().size(), 1);
+        QCOMPARE(xlsxRows(Platform::Testing::openedFiles()[0]), rows);
+    }
+
+    // A file that cannot be written: the message names it, nothing is opened.
+    void spreadsheetNotSaved()
+    {
+        Reports::setExportDirectory(m_exports.filePath(QStringLiteral("missing/folder")));
         Form18->ui()->DTPicker1->setDate(QDate(2026, 1, 1));
         Form18->ui()->DTPicker2->setDate(QDate(2026, 2, 1));
         Form18->ui()->Button6->click();
-        QVERIFY(Platform::Testing::shownBoxes().isEmpty());
-        QCOMPARE(Form18->ui()->Button6->text(), QStringLiteral("Excel (3 из 3)"));
-        QCOMPARE(Platform::Testing::openedFiles().size(), 1);
-        QCOMPARE(xlsxRows(Platform::Testing::openedFiles()[0]),
-                 (QStringList{"Наименование|Операция|Вид продукции|Коробки|Кол-во",
-                              "Кронштейн|Покраска (цвет: RAL 9016)|Готовая продукция|n:1.5|n:3",
-                              "Кронштейн|Резка (цвет: RAL 9016)|Заготовки|n:4|n:8",
-                              "Полка|Резка|Заготовки|n:6|n:3"}));
+        Reports::setExportDirectory(m_exports.path());
+        const auto boxes = Platform::Testing::takeShownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.startsWith(QStringLiteral("Невозможно сохранить файл ")),
+                 qPrintable(boxes[0].text));
+        QCOMPARE(boxes[0].caption, QStringLiteral("Ошибка"));
+        QVERIFY(Platform::Testing::openedFiles().isEmpty());
+        QVERIFY(!Form18->XLS_Rep->active());
     }
 
     void openedForPreviousMonth()

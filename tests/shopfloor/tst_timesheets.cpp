@@ -247,6 +247,7 @@ private Q_SLOTS:
         QVERIFY(!option(3).font.bold());
         QCOMPARE(option(3).palette.color(QPalette::Text), QColor(192, 192, 192));
         QCOMPARE(option(5).palette.color(QPalette::Text), QColor(Qt::red)); // Saturday
+        QCOMPARE(option(32).backgroundBrush.color(), QColor(225, 228, 255)); // the total
         auto *titles = dynamic_cast<Timesheet::DayHeader *>(grid->horizontalHeader());
         QVERIFY(titles);
         QCOMPARE(titles->titleColor(6), QColor(Qt::red));
