@@ -17,6 +17,8 @@ TForm19 *Form19 = nullptr;
 namespace {
 constexpr int FirstDay = 1; // grid column of d1
 constexpr int NameWidth = 180;
+// The advisory lock class of a month's rebuild (the key is year * 100 + month).
+constexpr int RebuildLock = 5501;
 
 QVector<DBGrid::Column> shiftColumns()
 {
@@ -127,33 +129,27 @@ void TForm19::Button5Click()
     }
 }
 
-void TForm19::Button1Click()
+bool TForm19::rebuildMonth(int m, int y)
 {
-    const int m = month();
-    const int y = year();
+    // The whole month is rebuilt or nothing is: a failure leaves the old rows.
+    Action action(DataModule6->ADO_DB);
+    // One workstation rebuilds a month at a time: two at once would each delete before the
+    // other's rows exist and both insert, doubling the month.
+    const auto claim = DataModule6->ADO_DB->query(
+        QStringLiteral("select case when pg_try_advisory_xact_lock(%1, %2) then 1 else 0 end")
+            .arg(RebuildLock)
+            .arg(y * 100 + m));
+    if (claim->raw(0, 0) != "1")
+        return false;
+    DataModule6->DelSmena->execute(
+        QStringLiteral("delete from accounts_dep.h_tabel where month=%1 and year=%2 and i_type=0")
+            .arg(m)
+            .arg(y));
     const int days = Timesheet::daysInMonth(m, y);
-    for (Dataset *d : shiftDatasets())
-        d->close();
-    m_ui->PB->setRange(1, days);
-    m_ui->PB->setValue(1);
-    m_ui->PB->setVisible(true);
-    // The shift tabs come back and the bar goes whether or not the rebuild went through.
-    auto restore = [this] {
-        m_ui->PB->setVisible(false);
-        for (Dataset *d : shiftDatasets())
-            d->open();
-    };
-    try {
-        // The whole month is rebuilt or nothing is: a failure leaves the old rows.
-        Action action(DataModule6->ADO_DB);
-        DataModule6->DelSmena->execute(
-            QStringLiteral("delete from accounts_dep.h_tabel where month=%1 and year=%2 and i_type=0")
-                .arg(m)
-                .arg(y));
-        for (int i = 1; i <= days; ++i) {
-            // The day's hours per worker and shift: update the row the month already has, else
-            // insert one with only this day set.
-            DataModule6->H_Tabel_ins->execute(QStringLiteral(R"SQL(with t as (
+    for (int i = 1; i <= days; ++i) {
+        // The day's hours per worker and shift: update the row the month already has, else
+        // insert one with only this day set.
+        DataModule6->H_Tabel_ins->execute(QStringLiteral(R"SQL(with t as (
   select smena, w_id, sum(time) as tim from accounts_dep.smena where data=%1 group by smena, w_id),
 u as (
   update accounts_dep.h_tabel h set d%2=t.tim from t
@@ -162,19 +158,43 @@ u as (
 insert into accounts_dep.h_tabel(smena, w_id, month, year, i_type, d%2)
 select t.smena, t.w_id, %3, %4, 0, t.tim from t
  where not exists (select 1 from u where u.w_id=t.w_id and u.smena=t.smena))SQL")
-                                                  .arg(Sql::literal(QDate(y, m, i)))
-                                                  .arg(i)
-                                                  .arg(m)
-                                                  .arg(y));
-            m_ui->PB->setValue(i);
-            m_ui->PB->repaint();
-        }
-        action.commit();
+                                              .arg(Sql::literal(QDate(y, m, i)))
+                                              .arg(i)
+                                              .arg(m)
+                                              .arg(y));
+        m_ui->PB->setValue(i);
+        m_ui->PB->repaint();
+    }
+    action.commit();
+    return true;
+}
+
+void TForm19::Button1Click()
+{
+    const int m = month();
+    const int y = year();
+    for (Dataset *d : shiftDatasets())
+        d->close();
+    m_ui->PB->setRange(1, Timesheet::daysInMonth(m, y));
+    m_ui->PB->setValue(1);
+    m_ui->PB->setVisible(true);
+    // The shift tabs come back and the bar goes whether or not the rebuild went through.
+    auto restore = [this] {
+        m_ui->PB->setVisible(false);
+        for (Dataset *d : shiftDatasets())
+            d->open();
+    };
+    bool done = false;
+    try {
+        done = rebuildMonth(m, y);
     } catch (...) {
         Platform::guard(restore);
         throw;
     }
     restore();
+    if (!done)
+        Platform::showError(
+            QStringLiteral("Табель за этот месяц сейчас перестраивается на другом рабочем месте."));
 }
 
 void TForm19::Button6Click()

@@ -39,6 +39,10 @@ public:
     Ui::TForm19 *ui() const { return m_ui.get(); }
 
 private:
+    // The month's piecework rows rebuilt from the shift records in one transaction; false when
+    // another workstation is rebuilding the same month.
+    bool rebuildMonth(int month, int year);
+
     std::unique_ptr<Ui::TForm19> m_ui;
     bool m_loading = false;
 };

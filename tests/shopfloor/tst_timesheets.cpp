@@ -229,6 +229,39 @@ private Q_SLOTS:
         QVERIFY(DataModule6->H_Tabel_1->active());
     }
 
+    // While another workstation rebuilds the month, a second rebuild is refused and writes
+    // nothing.
+    void rebuildClaimsTheMonth()
+    {
+        record(QDate(2028, 2, 3), m_ivanov, 1, 8);
+        SQL_EXEC(
+            QStringLiteral(
+                "insert into accounts_dep.h_tabel(w_id, month, year, smena, d3) values (%1, 2, 2028, 1, 5)")
+                .arg(m_ivanov));
+        Connection other(QStringLiteral("other"));
+        other.setConnectionString(DataModule6->ADO_DB->connectionString());
+        other.open();
+        other.begin();
+        other.query(QStringLiteral("select pg_advisory_xact_lock(5501, 202802)"));
+        Form19->selectMonth(2, 2028);
+        Form19->ComboBox1Change();
+        Form19->ui()->Button1->click();
+        const auto boxes = Platform::Testing::takeShownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral("Табель за этот месяц сейчас перестраивается на другом рабочем месте."));
+        QVERIFY(Platform::Testing::shownInTransaction().isEmpty());
+        QCOMPARE(Fixture::scalar(QStringLiteral("select string_agg(d3::text, ' ') from accounts_dep.h_tabel"))
+                     .toString(),
+                 QStringLiteral("5"));
+        other.rollback();
+        Form19->ui()->Button1->click();
+        QVERIFY(Platform::Testing::shownBoxes().isEmpty());
+        QCOMPARE(Fixture::scalar(QStringLiteral("select string_agg(d3::text, ' ') from accounts_dep.h_tabel"))
+                     .toString(),
+                 QStringLiteral("8"));
+    }
+
     void cellLook()
     {
         SQL_EXEC(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena, d1, d2, d5) "
@@ -246,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(option(2).backgroundBrush.color(), QColor(192, 220, 192));
         QVERIFY(!option(3).font.bold());
         QCOMPARE(option(3).palette.color(QPalette::Text), QColor(192, 192, 192));
-        QCOMPARE(option(5).palette.color(QPalette::Text), QColor(Qt::red)); // Saturday
+        QCOMPARE(option(5).palette.color(QPalette::Text), QColor(Qt::red));  // Saturday
         QCOMPARE(option(32).backgroundBrush.color(), QColor(225, 228, 255)); // the total
         auto *titles = dynamic_cast<Timesheet::DayHeader *>(grid->horizontalHeader());
         QVERIFY(titles);
