@@ -443,13 +443,17 @@ void TForm11::Button1Click()
             }
             cmd->execute(writes.join(QStringLiteral(";\n")));
             // Stage completion: the line's pieces all through this operation; and the worker's
-            // hours of the day (he is locked), which must stay within 24.
+            // hours of the day (he is locked), piecework and hourly work, which must stay within 24.
             const auto stage = db->query(
                 QStringLiteral(
                     "select (as1.cnt-as1.done)::float8, (select count(*) from mnf_proc_tech.tp_operation "
                     "to2 where to2.app_spec_id=as1.id and to2.cnt>to2.done), (select "
                     "coalesce(sum(s.time),0)::int from accounts_dep.smena s where s.w_id=") +
                 worker + QStringLiteral(" and s.data=to_date('") + dayText +
+                QStringLiteral(
+                    "', 'DD.MM.YYYY')) + (select coalesce(sum(f.cnt),0)::int from accounts_dep.fatigue f "
+                    "where f.id_p=") +
+                worker + QStringLiteral(" and f.d_date=to_date('") + dayText +
                 QStringLiteral("', 'DD.MM.YYYY')) from mnf_app.app_spec as1 where as1.id=") + line);
             if (stage->raw(0, 2).toByteArray().toInt() + *hours > 24)
                 refusal = QStringLiteral("У работника за %1 будет больше 24 часов!").arg(dayText);

@@ -6,7 +6,10 @@
 #include "data/Action.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
+#include "reports/Unit18.h"
 #include "shopfloor/Unit11.h"
+#include "shopfloor/Unit19.h"
+#include "shopfloor/Unit78.h"
 #include "ui_Unit11.h"
 #include "ui_Unit45.h"
 
@@ -154,15 +157,19 @@ void TForm45::buildMenu()
         m_items.insert(menu->menuAction()->objectName(), menu->menuAction());
         return menu;
     };
-    // The timesheet and report items open their windows once those are part of the program.
+    // The timesheets and the summary reports.
+    const auto open = [this](QAction *a, std::function<void()> opener) {
+        connect(a, &QAction::triggered, this, [opener] { Platform::guard(opener); });
+    };
     QMenu *n11 = sub("N11", QStringLiteral("Табель"));
-    add(n11, "N9", QStringLiteral("Табель сделка"));
-    add(n11, "N13", QStringLiteral("Табель по сменам"));
-    add(n11, "N14", QStringLiteral("Табель хоз. работ"));
-    add(n11, "N15", QStringLiteral("Табель ср. сдельная"));
-    add(n11, "N17", QStringLiteral("Общий табель"));
+    open(add(n11, "N9", QStringLiteral("Табель сделка")), [] { TForm78::OpenView(TForm78::Piecework); });
+    open(add(n11, "N13", QStringLiteral("Табель по сменам")),
+         [this] { TForm19::OpenFor(m_ui->DateT->date()); });
+    open(add(n11, "N14", QStringLiteral("Табель хоз. работ")), [] { TForm78::OpenView(TForm78::Auxiliary); });
+    open(add(n11, "N15", QStringLiteral("Табель ср. сдельная")), [] { TForm78::OpenView(TForm78::Average); });
+    open(add(n11, "N17", QStringLiteral("Общий табель")), [] { TForm78::OpenView(TForm78::AllHours); });
     QMenu *n7 = sub("N7", QStringLiteral("Отчеты"));
-    add(n7, "N10", QStringLiteral("Сводные отчеты"));
+    open(add(n7, "N10", QStringLiteral("Сводные отчеты")), [] { TForm18::OpenPreviousMonth(); });
     add(nullptr, "N12", QStringLiteral("Импорт"))->setVisible(false);
     add(nullptr, "N16", QStringLiteral("Структура БД"))->setVisible(false);
     connect(add(nullptr, "N5", QStringLiteral("Выход")), &QAction::triggered, this, &QDialog::reject);

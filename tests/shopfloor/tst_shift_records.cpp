@@ -565,6 +565,16 @@ private Q_SLOTS:
             QCOMPARE(DataModule6->Smena2->sort(), QStringLiteral("marka, fio, id ASC"));
             ui->DateT->setDate(QDate(2026, 12, 7)); // a Monday
             QVERIFY(!ui->CBox1->isChecked());
+            // The menu opens the timesheets and the summary reports.
+            const QList<QPair<QString, QString>> items{{QStringLiteral("N9"), QStringLiteral("TForm78")},
+                                                       {QStringLiteral("N13"), QStringLiteral("TForm19")},
+                                                       {QStringLiteral("N17"), QStringLiteral("TForm78")},
+                                                       {QStringLiteral("N10"), QStringLiteral("TForm18")}};
+            for (const auto &[item, window] : items) {
+                Platform::Testing::onModal(window, [](QDialog *d) { d->reject(); });
+                Form45->item(item)->trigger();
+                QCOMPARE(Platform::Testing::shownModals().last(), window);
+            }
             Form45->reject();
         });
         Platform::showModal(Form45);
