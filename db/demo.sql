@@ -294,60 +294,45 @@ END
 $$;
 
 -- ---- Production log: shift work records ------------------------------------
--- A request in production: brackets (60, RAL 9016) and shelving posts (20,
--- RAL 7024), their blanks, pipe and paint released and reserved. Three days
--- of records across shifts and workers advance them: the brackets are bent
--- (the blanks consumed) and 40 welded; the posts are cut (the pipe consumed)
--- and 12 welded. The oldest day's records are accepted with their material
--- use; the timesheet cells follow the records.
+-- Request 3 also orders 60 brackets in RAL 9016, released and in production.
+-- Three days of records across shifts and workers advance them: all 60 bent
+-- (the blanks consumed) and 40 welded. The oldest day's records are accepted
+-- with their material use; the timesheet cells follow the records.
 DO $$
 DECLARE
-    v_doc integer;
-    v_a   integer;
-    v_b   integer;
+    v_line integer;
 BEGIN
-    INSERT INTO mnf_app.app_doc(d_date, id_jur_person, id_person, d_mnf, d_out)
-    VALUES (current_date - 6 + time '10:20', 2, 2, current_date - 3, current_date + 7)
-    RETURNING id INTO v_doc;
     INSERT INTO mnf_app.app_spec(id_app_doc, id_ii, cnt, done, id_ral, id_gds, price, cost_price, state, accept)
-    VALUES (v_doc, 11, 60, 40, 5, 9, 355.00, 310.00, 2, true) RETURNING id INTO v_a;
-    INSERT INTO mnf_app.app_spec(id_app_doc, id_ii, cnt, done, id_ral, id_gds, price, cost_price, state, accept)
-    VALUES (v_doc, 12, 20, 12, 7, 3, 930.00, 0, 2, true) RETURNING id INTO v_b;
-    INSERT INTO mnf_app.app_spec_ship(id_app_doc, id_ii, id_ral, cnt) VALUES (v_doc, 11, 5, 60), (v_doc, 12, 7, 20);
+    VALUES (3, 11, 60, 40, 5, 9, 355.00, 310.00, 2, true) RETURNING id INTO v_line;
+    INSERT INTO mnf_app.app_spec_ship(id_app_doc, id_ii, id_ral, cnt) VALUES (3, 11, 5, 60);
 
-    -- progress per operation: bending and cutting complete, welding under way
+    -- progress per operation: bending complete, welding under way
     INSERT INTO mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, cnt, done, orderby)
-    SELECT v_a, o.id_proc_tech, o.id, 60, CASE o.id WHEN 3 THEN 60 WHEN 4 THEN 40 ELSE 0 END, o.orderby
+    SELECT v_line, o.id_proc_tech, o.id, 60, CASE o.id WHEN 3 THEN 60 WHEN 4 THEN 40 ELSE 0 END, o.orderby
       FROM mnf_operation.operation o WHERE o.id_proc_tech = 2;
-    INSERT INTO mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, cnt, done, orderby)
-    SELECT v_b, o.id_proc_tech, o.id, 20, CASE o.id WHEN 8 THEN 20 WHEN 9 THEN 12 ELSE 0 END, o.orderby
-      FROM mnf_operation.operation o WHERE o.id_proc_tech = 3;
 
-    -- released (issued) material and paint; the blanks and pipe already consumed
+    -- the blanks and paint issued for the line; the blanks already consumed
     INSERT INTO stk_stocks.spec_out(id_gds, id_stock, cnt_gds, price, accept, id_app_doc, id_app_spec, d_datetime) VALUES
-        (9, 7, 60, 105.00, true, v_doc, v_a, current_date - 4),
-        (5, 8, 3,  480.00, true, v_doc, v_a, current_date - 4),
-        (3, 8, 40, 135.75, true, v_doc, v_b, current_date - 4),
-        (7, 8, 3,  495.00, true, v_doc, v_b, current_date - 4);
+        (9, 7, 60, 105.00, true, 3, v_line, current_date - 4 + time '08:10'),
+        (5, 8, 3,  480.00, true, 3, v_line, current_date - 4 + time '08:10');
     UPDATE stk_stocks.stock SET count = count - 60 WHERE id_stock = 7 AND id_ii = 9;
-    UPDATE stk_stocks.stock SET count = count - 40 WHERE id_stock = 8 AND id_ii = 3;
-    UPDATE stk_stocks.stock SET reserve = reserve + 3 WHERE id_stock = 8 AND id_ii IN (5, 7);
+    UPDATE stk_stocks.stock SET reserve = reserve + 3 WHERE id_stock = 8 AND id_ii = 5;
 
     INSERT INTO accounts_dep.smena(data, smena, i_id, o_id, w_id, cena, kol_vo, brak, time, ok, vvod,
                                    id_doc, id_doc_item, id_gds_use) VALUES
-        (current_date - 3, 1, 11, 3, 5, 12.00, 30, 0, 8, 'ok', current_date - 3 + time '16:05', v_doc, v_a, 9),
-        (current_date - 3, 2, 12, 8, 4, 8.00,  20, 1, 8, 'ok', current_date - 3 + time '23:40', v_doc, v_b, 3),
-        (current_date - 2, 1, 11, 3, 5, 12.00, 30, 0, 8, 'no', current_date - 2 + time '16:10', v_doc, v_a, 9),
-        (current_date - 2, 2, 12, 9, 7, 18.00, 12, 0, 8, 'no', current_date - 2 + time '23:55', v_doc, v_b, 3),
-        (current_date - 1, 1, 11, 4, 6, 25.00, 20, 0, 8, 'no', current_date - 1 + time '16:00', v_doc, v_a, 9),
-        (current_date - 1, 2, 11, 4, 7, 25.00, 15, 1, 8, 'no', current_date - 1 + time '23:50', v_doc, v_a, 9),
-        (current_date - 1, 4, 11, 4, 6, 25.00, 5,  0, 2, 'no', current_date - 1 + time '18:30', v_doc, v_a, 9);
+        (current_date - 3, 1, 11, 3, 5, 12.00, 30, 0, 8, 'ok', current_date - 3 + time '16:05', 3, v_line, 9),
+        (current_date - 3, 2, 11, 3, 4, 12.00, 20, 1, 8, 'ok', current_date - 3 + time '23:40', 3, v_line, 9),
+        (current_date - 2, 1, 11, 3, 5, 12.00, 10, 0, 4, 'no', current_date - 2 + time '12:10', 3, v_line, 9),
+        (current_date - 2, 1, 11, 4, 6, 25.00, 12, 0, 4, 'no', current_date - 2 + time '16:30', 3, v_line, 9),
+        (current_date - 1, 1, 11, 4, 6, 25.00, 10, 0, 8, 'no', current_date - 1 + time '16:00', 3, v_line, 9),
+        (current_date - 1, 2, 11, 4, 7, 25.00, 13, 1, 8, 'no', current_date - 1 + time '23:50', 3, v_line, 9),
+        (current_date - 1, 4, 11, 4, 6, 25.00, 5,  0, 2, 'no', current_date - 1 + time '18:30', 3, v_line, 9);
     INSERT INTO accounts_dep.smena_gds_use(id_smena, id_gds_use, f_qty_use)
-    SELECT s.id, s.id_gds_use, CASE s.o_id WHEN 3 THEN 30 ELSE 40 END
-      FROM accounts_dep.smena s WHERE s.ok = 'ok' AND s.id_doc = v_doc;
+    SELECT s.id, s.id_gds_use, s.kol_vo
+      FROM accounts_dep.smena s WHERE s.ok = 'ok' AND s.id_doc_item = v_line;
 
     PERFORM accounts_dep.put_tabel_day(x.w_id, x.smena, x.data)
-       FROM (SELECT DISTINCT s.w_id, s.smena, s.data FROM accounts_dep.smena s WHERE s.id_doc = v_doc) x;
+       FROM (SELECT DISTINCT s.w_id, s.smena, s.data FROM accounts_dep.smena s WHERE s.id_doc_item = v_line) x;
 END
 $$;
 -- ---- end of the production log ---------------------------------------------
