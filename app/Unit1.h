@@ -51,6 +51,8 @@ public:
     void N6Click();  // Операции
     void N20Click(); // Администрарование
     void N17Click(); // Заявки в производство
+    void N30Click(); // Потребность
+    void N31Click(); // Закупка
     void N5Click();
     void N28Click();
     void Timer1Timer();
