@@ -63,7 +63,6 @@ TForm60::TForm60(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
         if (column == ContractorColumn)
             Platform::guard([this] { DBGridEh1Columns2CellButtonClick(); });
     });
-
 }
 
 TForm60::~TForm60() = default;
@@ -129,8 +128,8 @@ void TForm60::Button3Click()
         // The lines not taken go first, each locked by the delete; a line a receipt order took in
         // the meantime stays, and so does the request.
         DataModule6->cmd_all->execute(
-            QStringLiteral("delete from stk_purchase.purchase_spec where id_purchase_doc=") + QString::number(id) +
-            QStringLiteral(" and state<2 and not accept"));
+            QStringLiteral("delete from stk_purchase.purchase_spec where id_purchase_doc=") +
+            QString::number(id) + QStringLiteral(" and state<2 and not accept"));
         refused = takenLines(id) > 0;
         if (!refused) {
             DataModule6->cmd_all->execute(QStringLiteral("delete from stk_purchase.purchase_doc where id=") +

@@ -83,9 +83,10 @@ void TForm61::Button1Click()
     } else {
         // Not a request received meanwhile on another workstation, nor one deleted.
         const qint64 changed = DataModule6->cmd_all->execute(
-            QStringLiteral("UPDATE stk_purchase.purchase_doc SET id_jur_person=") + QString::number(JurPersonId) +
-            QStringLiteral(", id_person=") + QString::number(PersonId) + QStringLiteral(", d_in='") + date +
-            QStringLiteral("' where id=") + QString::number(EditId) + QStringLiteral(" and state<2"));
+            QStringLiteral("UPDATE stk_purchase.purchase_doc SET id_jur_person=") +
+            QString::number(JurPersonId) + QStringLiteral(", id_person=") + QString::number(PersonId) +
+            QStringLiteral(", d_in='") + date + QStringLiteral("' where id=") + QString::number(EditId) +
+            QStringLiteral(" and state<2"));
         if (changed != 1) {
             if (Form60->purchase_doc->active())
                 Catalog::reopenOnId(Form60->purchase_doc, EditId);

@@ -40,7 +40,8 @@ const QString RequestLockSql = QStringLiteral(
 const QString LineLockSql = QStringLiteral(
     R"SQL(select state, gds_price from stk_purchase.purchase_spec where id = :id for update)SQL");
 
-const QString GoneRefusal = QStringLiteral("Заявка уже отправлена в закупку или удалена! Изменение невозможно.");
+const QString GoneRefusal =
+    QStringLiteral("Заявка уже отправлена в закупку или удалена! Изменение невозможно.");
 
 } // namespace
 
@@ -67,7 +68,8 @@ TForm62::TForm62(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm62::Button3Click));
     connect(m_ui->Button4, &QPushButton::clicked, this, &QDialog::reject);
     connect(grid, &DBGrid::dblClick, this, Platform::handler(this, &TForm62::DBGridEh1DblClick));
-    connect(grid, &DBGrid::cellButtonClick, this, Platform::handler(this, &TForm62::DBGridEh1CellButtonClick));
+    connect(grid, &DBGrid::cellButtonClick, this,
+            Platform::handler(this, &TForm62::DBGridEh1CellButtonClick));
 }
 
 TForm62::~TForm62() = default;
@@ -173,8 +175,9 @@ void TForm62::Button3Click()
         Action action(DataModule6->ADO_DB);
         if (lockRequest() != 0)
             refusal = GoneRefusal;
-        else if (DataModule6->cmd_all->execute(QStringLiteral("delete from stk_purchase.purchase_spec where id=") +
-                                               QString::number(line) + QStringLiteral(" and state=0")) != 1)
+        else if (DataModule6->cmd_all->execute(
+                     QStringLiteral("delete from stk_purchase.purchase_spec where id=") +
+                     QString::number(line) + QStringLiteral(" and state=0")) != 1)
             refusal = taken; // sent to purchase meanwhile
         if (refusal.isEmpty())
             action.commit();
@@ -219,12 +222,13 @@ bool TForm62::FormCloseQuery()
     cnt_purchase->close();
     if (drawnUp != 0 || lockRequest() != 0)
         return true;
-    if (!Platform::askShortage(
-            QStringLiteral("После закрытия окна редактирование спецификации будет невозможно. Закрыть окно?")))
+    if (!Platform::askShortage(QStringLiteral(
+            "После закрытия окна редактирование спецификации будет невозможно. Закрыть окно?")))
         return false;
     // Only a request still drawn up, and only while no line of it went back to drawing up.
     DataModule6->cmd_all->execute(
-        QStringLiteral("UPDATE stk_purchase.purchase_doc SET state=1 WHERE id=") + QString::number(RequestId) +
+        QStringLiteral("UPDATE stk_purchase.purchase_doc SET state=1 WHERE id=") +
+        QString::number(RequestId) +
         QStringLiteral(" and state=0 and not exists (select 1 from stk_purchase.purchase_spec ps where "
                        "ps.id_purchase_doc=") +
         QString::number(RequestId) + QStringLiteral(" and ps.state=0)"));

@@ -98,8 +98,8 @@ void TForm63::Button1Click()
     double count = 0;
     Catalog::positiveField(m_ui->Edit3, QStringLiteral("Количество"),
                            QStringLiteral("Количество должно быть больше нуля!"), &count);
-    const QString priceSql = Catalog::positiveField(m_ui->Edit1, QStringLiteral("Цена"),
-                                                    QStringLiteral("Цена не может быть 0!"));
+    const QString priceSql =
+        Catalog::positiveField(m_ui->Edit1, QStringLiteral("Цена"), QStringLiteral("Цена не может быть 0!"));
     // The need is kept to four decimals: the quantity written is the same number, so that it is
     // never "below the need" by a rounding.
     count = Numbers::roundHalfEven(count, 4);
@@ -116,12 +116,12 @@ void TForm63::Button1Click()
         else if (linesWith(ItemId) >= 1)
             refusal = duplicate;
         else
-            DataModule6->cmd_all->execute(QStringLiteral("INSERT INTO stk_purchase.purchase_spec(id_gds, cnt, "
-                                                         "id_purchase_doc, gds_price, cnt_need)VALUES(") +
-                                          QString::number(ItemId) + QStringLiteral(", ") + countSql +
-                                          QStringLiteral(", ") + QString::number(RequestId) +
-                                          QStringLiteral(", ") + priceSql + QStringLiteral(", ") + countSql +
-                                          QStringLiteral(")"));
+            DataModule6->cmd_all->execute(
+                QStringLiteral("INSERT INTO stk_purchase.purchase_spec(id_gds, cnt, "
+                               "id_purchase_doc, gds_price, cnt_need)VALUES(") +
+                QString::number(ItemId) + QStringLiteral(", ") + countSql + QStringLiteral(", ") +
+                QString::number(RequestId) + QStringLiteral(", ") + priceSql + QStringLiteral(", ") +
+                countSql + QStringLiteral(")"));
         if (refusal.isEmpty())
             action.commit();
     }

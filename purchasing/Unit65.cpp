@@ -83,8 +83,8 @@ void TForm65::Button2Click()
     }
     if (!taken) {
         Catalog::reopenAt(purchase_spec, records.first());
-        Platform::showError(QStringLiteral(
-            "Строка заявки уже взята в приходный ордер на другом рабочем месте!\nСписок обновлён, выберите снова."));
+        Platform::showError(QStringLiteral("Строка заявки уже взята в приходный ордер на другом рабочем "
+                                           "месте!\nСписок обновлён, выберите снова."));
         return;
     }
     if (ReceiptLines && ReceiptLines->active())

@@ -60,14 +60,15 @@ void TForm66::Button1Click()
         Action action(DataModule6->ADO_DB);
         // A line taken into a receipt order keeps what it was taken with.
         refused = Form62->lockRequest() != 0 ||
-                  DataModule6->cmd_all->execute(statement + QStringLiteral(" where id=") + QString::number(line) +
-                                                QStringLiteral(" and state<2")) != 1;
+                  DataModule6->cmd_all->execute(statement + QStringLiteral(" where id=") +
+                                                QString::number(line) + QStringLiteral(" and state<2")) != 1;
         if (!refused)
             action.commit();
     }
     if (refused) {
         Catalog::reopenAt(lines, recNo);
-        Platform::showError(QStringLiteral("Заявка уже отправлена в закупку или удалена! Изменение невозможно."));
+        Platform::showError(
+            QStringLiteral("Заявка уже отправлена в закупку или удалена! Изменение невозможно."));
         return;
     }
     Catalog::reopenAt(lines, recNo);

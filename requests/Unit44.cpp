@@ -199,10 +199,11 @@ void TForm44::Button1Click()
     }
 
     double count = 0, price = 0;
-    const QString countSql = Catalog::positiveField(m_ui->Edit3, QStringLiteral("Количество"),
-                                            QStringLiteral("Количество должно быть больше нуля!"), &count);
+    const QString countSql =
+        Catalog::positiveField(m_ui->Edit3, QStringLiteral("Количество"),
+                               QStringLiteral("Количество должно быть больше нуля!"), &count);
     const QString priceSql = Catalog::positiveField(m_ui->Edit1, QStringLiteral("Цена"),
-                                            QStringLiteral("Цена должна быть больше нуля!"), &price);
+                                                    QStringLiteral("Цена должна быть больше нуля!"), &price);
     if (!cost_price->active())
         openCostPrice();
     const bool costed = cost_price->active() && !cost_price->isEmpty();
