@@ -93,7 +93,7 @@ QMessageBox::StandardButton messageBox(const QString &text, const QString &capti
     checkTransaction(text);
     const QMessageBox::StandardButton preset =
         (buttons & defaultAnswer) && defaultAnswer != QMessageBox::NoButton ? defaultAnswer
-                                                                           : defaultButton(buttons);
+                                                                            : defaultButton(buttons);
     if (s.testing) {
         const bool scripted = !s.answers.isEmpty();
         const QMessageBox::StandardButton answer = scripted ? s.answers.dequeue() : preset;

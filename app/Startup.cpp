@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/CommandLine.h"
 #include "app/Platform.h"
 #include "app/StyleFile.h"
 #include "app/Styles.h"
@@ -35,10 +36,20 @@
 #include "requests/Unit42.h"
 #include "requests/Unit43.h"
 #include "requests/Unit44.h"
+#include "shopfloor/Unit24.h"
 #include "shopfloor/Unit45.h"
+#include "shopfloor/Unit76.h"
+#include "shopfloor/Unit77.h"
 #include "technology/Unit10.h"
 #include "technology/Unit33.h"
 #include "technology/Unit4.h"
+#include "warehouse/Unit73.h"
+#include "warehouse/Unit74.h"
+#include "warehouse/Unit36.h"
+#include "warehouse/Unit37.h"
+#include "warehouse/Unit38.h"
+#include "warehouse/Unit39.h"
+#include "warehouse/Unit40.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -80,7 +91,7 @@ void createWindows()
     // create(Form18);
     // create(Form19);
     create(Form14);
-    // create(Form24);
+    create(Form24);
     create(Form26);
     create(Form27);
     create(Form28);
@@ -91,11 +102,11 @@ void createWindows()
     create(Form33);
     create(Form34);
     create(Form35);
-    // create(Form36);
-    // create(Form37);
-    // create(Form38);
-    // create(Form39);
-    // create(Form40);
+    create(Form36);
+    create(Form37);
+    create(Form38);
+    create(Form39);
+    create(Form40);
     create(Form41);
     create(Form42);
     create(Form43);
@@ -123,10 +134,10 @@ void createWindows()
     // create(Form70);
     // create(Form71);
     // create(Form72);
-    // create(Form73);
-    // create(Form74);
-    // create(Form76);
-    // create(Form77);
+    create(Form73);
+    create(Form74);
+    create(Form76);
+    create(Form77);
     // create(Form78);
     // create(Form15);
     // create(Form16);
@@ -147,9 +158,13 @@ void applyStartupStyle()
 
 int runProgram(int argc, char **argv)
 {
+    if (CommandLine::answered(argc, argv))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zemra-erp"));
     QApplication::setApplicationDisplayName(QStringLiteral("ZEMRA.ERP"));
+    // Lets the desktop match the windows with the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zemra-erp"));
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     loadTranslations(app);
     try {

@@ -19,8 +19,11 @@
 #include "requests/Unit41.h"
 #include "technology/Unit4.h"
 #include "ui_Unit1.h"
+#include "ui_Unit36.h"
 #include "ui_Unit4.h"
 #include "ui_Unit41.h"
+#include "warehouse/Unit74.h"
+#include "warehouse/Unit36.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -105,9 +108,9 @@ void TForm1::buildMenu()
     menuItem(n29, QStringLiteral("N31"), QStringLiteral("Закупка"), &TForm1::N31Click);
 
     QMenu *n13 = submenu(QStringLiteral("N13"), QStringLiteral("Склады"));
-    menuItem(n13, QStringLiteral("N15"), QStringLiteral("Склад сырья и заготовок"));
+    menuItem(n13, QStringLiteral("N15"), QStringLiteral("Склад сырья и заготовок"), &TForm1::N15Click);
     menuItem(n13, QStringLiteral("N14"), QStringLiteral("Склад ГП и заготовок"));
-    menuItem(n13, QStringLiteral("N33"), QStringLiteral("Движение"));
+    menuItem(n13, QStringLiteral("N33"), QStringLiteral("Движение"), &TForm1::N33Click);
 
     QMenu *n18 = submenu(QStringLiteral("N18"), QStringLiteral("Производство"));
     menuItem(n18, QStringLiteral("N25"), QStringLiteral("Номенклатура"));
@@ -275,6 +278,22 @@ void TForm1::N31Click()
     Form60->purchase_doc->open();
     Platform::showModal(Form60);
     Form60->purchase_doc->close();
+}
+
+void TForm1::N33Click()
+{
+    Form74->showFromMenu();
+}
+
+void TForm1::N15Click()
+{
+    Form36->Tag = 0;
+    DataModule6->stock->open();
+    DataModule6->stock->setSort(QStringLiteral("ii_caption ASC"));
+    Form36->ui()->Button1->setVisible(true);
+    Form36->ui()->Button3->setVisible(true);
+    Platform::showModal(Form36);
+    DataModule6->stock->close();
 }
 
 void TForm1::N5Click()

@@ -53,6 +53,8 @@ public:
     void N17Click(); // Заявки в производство
     void N30Click(); // Потребность
     void N31Click(); // Закупка
+    void N33Click(); // Движение
+    void N15Click(); // Склад сырья и заготовок
     void N5Click();
     void N28Click();
     void Timer1Timer();

@@ -53,8 +53,26 @@ void TForm28::Button5Click()
     Platform::showModal(Form29);
 }
 
+void TForm28::KeepingLayout()
+{
+    Tag = 0;
+    Catalog::keepingLayout(
+        {m_ui->Button5, m_ui->Button2, m_ui->Button3, m_ui->Edit1, m_ui->Label_Edit1, m_ui->Button2});
+}
+
+void TForm28::ChooseLayout(int tag)
+{
+    Tag = tag;
+    Catalog::chooseLayout(
+        {m_ui->Button5, m_ui->Button2, m_ui->Button3, m_ui->Edit1, m_ui->Label_Edit1, m_ui->Button2});
+}
+
 void TForm28::Button2Click()
 {
+    if (Tag != 0) {
+        ChooseTargets.choose(this, Tag, DataModule6->nomenclature);
+        return;
+    }
     Dataset *ds = DataModule6->nomenclature;
     const int id = Catalog::currentId(ds);
     if (id == 0)

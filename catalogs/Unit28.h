@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Catalog.h"
 #include "app/Forms.h"
 
 #include <memory>
@@ -16,8 +17,15 @@ public:
     explicit TForm28(QWidget *parent = nullptr);
     ~TForm28() override;
 
+    // What "Выбрать" writes into the opener, by its Tag (77: the hour record's product group).
+    Catalog::ChooseTargets ChooseTargets;
+    // Keeping the catalog from the menu: Tag 0, "Добавить" and "Удалить" shown.
+    void KeepingLayout();
+    // Choosing for the opener numbered `tag`.
+    void ChooseLayout(int tag);
+
     void Button5Click(); // add
-    void Button2Click(); // change
+    void Button2Click(); // change, or choose when Tag is not 0
     void Button3Click(); // delete
     void Edit1Change(const QString &text);
     // The third column's cell button: the items of the kind, new ones preset to it.

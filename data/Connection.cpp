@@ -1,5 +1,6 @@
 #include "data/Connection.h"
 
+#include "data/ConstraintWords.h"
 #include "data/DbError.h"
 
 #include <QDate>
@@ -208,7 +209,8 @@ QString plainWords(const QByteArray &state, const QString &primary)
 {
     if (state == "23503")
         return primary.contains(QLatin1String("update or delete"))
-                   ? QStringLiteral("Запись используется в других данных и не может быть удалена или изменена.")
+                   ? QStringLiteral(
+                         "Запись используется в других данных и не может быть удалена или изменена.")
                    : QStringLiteral("Запись ссылается на данные, которых нет в базе.");
     if (state == "23505")
         return QStringLiteral("Такая запись уже есть.");
@@ -281,6 +283,7 @@ std::unique_ptr<ResultSet> Connection::run(const QString &sql, qint64 *affected)
 {
     if (!connected())
         throw DbError(QStringLiteral("Нет подключения к БД"));
+    ++m_roundTrips;
     if (PGconn *conn = static_cast<PGconn *>(pgconn())) {
         PGresult *res = PQexec(conn, sql.toUtf8().constData());
         const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
@@ -289,7 +292,7 @@ std::unique_ptr<ResultSet> Connection::run(const QString &sql, qint64 *affected)
             PQclear(res);
             if (m_txDepth > 0)
                 m_txFailed = true;
-            throw DbError(text);
+            throw DbError(ConstraintWords::readable(text));
         }
         if (affected)
             *affected = QByteArray(PQcmdTuples(res)).toLongLong();
@@ -302,8 +305,11 @@ std::unique_ptr<ResultSet> Connection::run(const QString &sql, qint64 *affected)
     if (!q.exec(sql)) {
         if (m_txDepth > 0)
             m_txFailed = true;
-        const QString driverText = q.lastError().databaseText().isEmpty() ? q.lastError().text()
-                                                                          : q.lastError().databaseText();
+        const QString driverText =
+            q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
+        // A rule of the stock the user can read on its own; else the sentence for the SQLSTATE.
+        if (const QString known = ConstraintWords::sentence(driverText); !known.isEmpty())
+            throw DbError(known);
         const QByteArray state = odbcState(q);
         if (plainWords(state, driverText).isEmpty())
             throw DbError(driverText);
@@ -346,6 +352,7 @@ void Connection::begin()
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (!db.isOpen())
             throw DbError(QStringLiteral("Нет подключения к БД"));
+        ++m_roundTrips;
         if (!db.transaction())
             throw DbError(db.lastError().text());
         m_txFailed = false;
@@ -360,6 +367,7 @@ void Connection::commit()
     if (--m_txDepth > 0)
         return;
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    ++m_roundTrips;
     if (m_txFailed) {
         db.rollback();
         m_txFailed = false;

@@ -46,6 +46,9 @@ public:
     void rollback();
     bool inTransaction() const { return m_txDepth > 0; }
 
+    // Requests sent to the server so far (statements, BEGIN, COMMIT, ROLLBACK); for benchmarks.
+    qint64 roundTrips() const { return m_roundTrips; }
+
 Q_SIGNALS:
     void connectedChanged(bool connected);
 
@@ -58,4 +61,5 @@ private:
     bool m_native = false;
     int m_txDepth = 0;
     bool m_txFailed = false;
+    qint64 m_roundTrips = 0;
 };

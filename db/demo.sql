@@ -178,6 +178,40 @@ INSERT INTO stk_purchase.purchase_spec(id_purchase_doc, id_gds, cnt, cnt_need, g
 UPDATE accounts_dep.hour_work SET price = 180.00 WHERE id = 7777;
 UPDATE accounts_dep.hour_work SET price = 200.00 WHERE id = 7778;
 
+-- ---- Raw-material warehouses and receipt orders ---------------------------
+-- A second raw-material warehouse; order 2 brought sheet and pipe into it, so
+-- those items are averaged over both warehouses (sheet: 1500 at 92.50 and 500
+-- at 95.00 give 93.125; pipe: 900 at 135.00 and 300 at 138.00 give 135.75).
+-- Orders 3 and 4 wait for acceptance; order 3 has a line taken from the open
+-- paint purchase request.
+INSERT INTO cmn_department.department(id, s_caption, s_description, id_parent, type, s_type) VALUES
+    (21, 'Склад металлопроката', 'Навес у участка заготовки', 1, 2, 'Склад сырья');
+
+INSERT INTO stk_stocks.stock_in(id, date_in, id_jur_pers, id_department, id_accomp_doc) VALUES
+    (2, current_date - 20, 4, 21, '0047'),
+    (3, current_date - 4,  5, 8,  '0012'),
+    (4, current_date - 3,  2, 21, '0');
+INSERT INTO stk_stocks.spec_in(id_stock_in, id_gds, id_msm, cnt_gds, price, accept, id_purchase_spec) VALUES
+    (2, 1, 1, 500,  95.00,  true,  NULL),
+    (2, 3, 2, 300,  138.00, true,  NULL),
+    (3, 8, 1, 20,   515.00, false,
+        (SELECT ps.id FROM stk_purchase.purchase_spec ps WHERE ps.id_purchase_doc = 1 AND ps.id_gds = 8)),
+    (3, 4, 4, 2000, 4.35,   false, NULL),
+    (4, 2, 1, 150,  121.40, false, NULL);
+-- The purchase line is in a receipt order now, its request with the supplier.
+UPDATE stk_purchase.purchase_spec SET state = 2 WHERE id_purchase_doc = 1 AND id_gds = 8;
+UPDATE stk_purchase.purchase_doc SET state = 1 WHERE id = 1;
+
+INSERT INTO stk_stocks.stock(id_stock, id_ii, count, reserve, price) VALUES
+    (21, 1, 500, 0,  93.125),
+    (21, 3, 300, 40, 135.75);
+UPDATE stk_stocks.stock SET price = 93.125, reserve = 120 WHERE id_stock = 8 AND id_ii = 1;
+UPDATE stk_stocks.stock SET price = 135.75 WHERE id_stock = 8 AND id_ii = 3;
+UPDATE stk_stocks.stock SET reserve = 6 WHERE id_stock = 8 AND id_ii = 5;
+UPDATE cmn_inventory_items.inventory_items SET cost_price = 93.125 WHERE id = 1;
+UPDATE cmn_inventory_items.inventory_items SET cost_price = 135.75 WHERE id = 3;
+-- ---- end of raw-material warehouses ----------------------------------------
+
 -- Purchasing: an automatic request the reserve made for the posts' pipe shortage (no
 -- supplier yet), and a hand-made request for sheet and bolts already sent to purchase.
 INSERT INTO stk_purchase.purchase_doc(id, id_jur_person, id_person, d_in, d_date, state, is_ai) VALUES

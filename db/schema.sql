@@ -12,7 +12,8 @@
 --   * deleting a document header removes its lines; deleting a catalog row
 --     that something still references is refused;
 --   * stock quantities and reserves are the client's business: the server
---     only journals them (stk_stocks.stk_move).
+--     journals them (stk_stocks.stk_move) and refuses a count below zero or
+--     a reserve outside 0..count.
 --
 -- References come in two kinds:
 --   * ordinary foreign keys, where the column always names a row (or names the
@@ -518,6 +519,20 @@ CREATE TABLE stk_stocks.stk_move (
     cnt      numeric(15,4) NOT NULL DEFAULT 0,          -- signed: > 0 in, otherwise out
     all_cnt  numeric(15,4) NOT NULL DEFAULT 0           -- on hand afterwards
 );
+
+-- ---- Stock invariants and receipt look-ups ---------------------------------
+-- Every writer of stock relies on these: a statement that would leave less
+-- than nothing on hand, or reserve more than is on hand, is refused whole.
+-- The client turns the constraint names into sentences (data/ConstraintWords).
+ALTER TABLE stk_stocks.stock
+    ADD CONSTRAINT stock_count_nonnegative CHECK (count >= 0),
+    ADD CONSTRAINT stock_reserve_nonnegative CHECK (reserve >= 0),
+    ADD CONSTRAINT stock_reserve_within_count CHECK (reserve <= count);
+-- The movement journal is read per warehouse and item.
+CREATE INDEX stk_move_stock_ii_idx ON stk_stocks.stk_move (id_stock, id_ii);
+-- Receipt lines taken from a purchase line.
+CREATE INDEX spec_in_purchase_spec_idx ON stk_stocks.spec_in (id_purchase_spec);
+-- ---- end of stock invariants -----------------------------------------------
 
 ------------------------------------------------------------------------------
 -- Purchasing

@@ -9,3 +9,4 @@ admin_psql "$PGDIR" "$PORT" postgres -c "CREATE DATABASE zemra_bench TEMPLATE ze
 export ZEMRA_TEST_TEMPLATE=zemra_bench
 "$BUILD_DIR/bench/bench_dataset_open"
 "$BUILD_DIR/bench/bench_startup"
+"$BUILD_DIR/bench/bench_receipt_accept"

@@ -14,6 +14,8 @@ PACKAGES=(
   libxlsxwriter-dev
   xvfb xauth
 )
+# Building and checking the Debian package.
+PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream lintian)
 
 log() { printf '== %s\n' "$*" >&2; }
 
@@ -22,9 +24,10 @@ as_root() {
     log "need root for: $*"; return 1; fi
 }
 
+# install_packages [more packages...]: PACKAGES and the given ones, those not installed yet.
 install_packages() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then

@@ -1,8 +1,10 @@
-// The build stamp and the style file.
+// The build stamp, the command line's own options and the style file.
 #include "app/BuildStamp.h"
+#include "app/CommandLine.h"
 #include "app/StyleFile.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +69,50 @@ private Q_SLOTS:
         const BuildStamp s = currentBuildStamp();
         QVERIFY(s.date > 20200101 && s.date < 21000101);
         QVERIFY(s.time >= 0 && s.time < 86400);
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("request");
+        const int run = int(CommandLine::Request::Run);
+        const int help = int(CommandLine::Request::Help);
+        const int version = int(CommandLine::Request::Version);
+        QTest::newRow("none") << QStringList() << run;
+        QTest::newRow("data source") << QStringList{"mydsn"} << run;
+        QTest::newRow("server and database") << QStringList{"dbhost", "zemra_erp"} << run;
+        // Qt's own options pass; read as compacted short options they would hold -h and -v.
+        QTest::newRow("Qt options") << QStringList{"-platform", "offscreen", "-stylesheet", "a.qss",
+                                                   "-reverse"}
+                                    << run;
+        QTest::newRow("after --") << QStringList{"--", "--version"} << run;
+        QTest::newRow("--help") << QStringList{"--help"} << help;
+        QTest::newRow("-h") << QStringList{"-h"} << help;
+        QTest::newRow("-?") << QStringList{"-?"} << help;
+        QTest::newRow("help after a server") << QStringList{"dbhost", "zemra_erp", "--help"} << help;
+        QTest::newRow("--version") << QStringList{"--version"} << version;
+        QTest::newRow("-v with a data source") << QStringList{"mydsn", "-v"} << version;
+        QTest::newRow("help wins") << QStringList{"--version", "--help"} << help;
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, request);
+        arguments.prepend(QStringLiteral("zemra-erp"));
+        QCOMPARE(int(CommandLine::parse(arguments)), request);
+    }
+
+    void versionText()
+    {
+        const BuildStamp s = currentBuildStamp();
+        const QString text = CommandLine::versionText();
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^zemra-erp \\d+\\.\\d+(\\.\\d+)? \\(build: \\d{8}\\.\\d+\\)$"))
+                .match(text)
+                .hasMatch(),
+            qPrintable(text));
+        QVERIFY(text.endsWith(QStringLiteral("(build: %1.%2)").arg(s.date).arg(s.time)));
+        QVERIFY(CommandLine::helpText().contains(QStringLiteral("[data-source | server database]")));
     }
 
     void styleFile_data()

@@ -43,7 +43,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sentence");
         const QString unit = QStringLiteral(
             "insert into cmn_msm.msm(id, s_caption, s_identification) values (900, 'штука', 'шт');"
-            "insert into cmn_inventory_items.inventory_items(marka, id_type, id_msm) values ('Болт', 0, 900)");
+            "insert into cmn_inventory_items.inventory_items(marka, id_type, id_msm) values ('Болт', 0, "
+            "900)");
         struct Case
         {
             const char *name, *user, *statement, *sentence;
@@ -58,8 +59,7 @@ private Q_SLOTS:
             {"number too large", "sys",
              "update cmn_inventory_items.inventory_items set massa_kg = 123456789012 where marka = 'Болт'",
              "Число слишком велико для поля", true},
-            {"rule broken", "sys",
-             "insert into cmn_department.department(s_caption, type) values ('Цех', 7)",
+            {"rule broken", "sys", "insert into cmn_department.department(s_caption, type) values ('Цех', 7)",
              "Действие нарушает правила учёта", false},
             {"no right", "planner1", "truncate table cmn_msm.msm", "Недостаточно прав", false},
         };
@@ -110,9 +110,9 @@ private Q_SLOTS:
             const char *text;
             bool fits;
         };
-        for (const Typed &t : {Typed{"12345678901", true}, Typed{"-12345678901,9999", true},
-                               Typed{"00012345678901", true}, Typed{"123456789012", false},
-                               Typed{"123456789012,5", false}}) {
+        for (const Typed &t :
+             {Typed{"12345678901", true}, Typed{"-12345678901,9999", true}, Typed{"00012345678901", true},
+              Typed{"123456789012", false}, Typed{"123456789012,5", false}}) {
             weight->setText(QString::fromLatin1(t.text));
             QString message;
             try {

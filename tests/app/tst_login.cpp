@@ -337,8 +337,8 @@ private Q_SLOTS:
         QCOMPARE(boxes[0].caption, QStringLiteral("Ошибка"));
         QCOMPARE(boxes[0].icon, Platform::Icon::Error);
         QCOMPARE(boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(boxes[0].answer, answer == QMessageBox::NoButton ? QMessageBox::No
-                                                                  : QMessageBox::StandardButton(answer));
+        QCOMPARE(boxes[0].answer,
+                 answer == QMessageBox::NoButton ? QMessageBox::No : QMessageBox::StandardButton(answer));
         for (const char *t : operational)
             QCOMPARE(count(t), emptied ? 0 : before[QLatin1String(t)]);
         for (const char *t : catalogs) // catalogs survive

@@ -161,9 +161,10 @@ private Q_SLOTS:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, QStringLiteral("Все поля должны быть заполнены!"));
         QCOMPARE(boxes[0].caption, QStringLiteral("Ошибка"));
-        QCOMPARE(Fixture::scalar(QStringLiteral("select count(*) from cmn_contractor.jur_person where id<>7777"))
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            Fixture::scalar(QStringLiteral("select count(*) from cmn_contractor.jur_person where id<>7777"))
+                .toInt(),
+            0);
     }
 
     void deleteAndDeleteOfAContractorWithDocuments()
@@ -205,9 +206,10 @@ private Q_SLOTS:
         const auto boxes = Platform::Testing::shownBoxes();
         QCOMPARE(boxes.size(), 2);
         QVERIFY2(boxes[1].text.startsWith(QStringLiteral("Это системная запись")), qPrintable(boxes[1].text));
-        QCOMPARE(Fixture::scalar(QStringLiteral("select count(*) from cmn_contractor.jur_person where id=7777"))
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            Fixture::scalar(QStringLiteral("select count(*) from cmn_contractor.jur_person where id=7777"))
+                .toInt(),
+            1);
     }
 
     void requestsBoxListsContractorsWithPurchases()

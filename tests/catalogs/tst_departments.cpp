@@ -144,7 +144,8 @@ private Q_SLOTS:
         Fixture::department(QStringLiteral("Участок"), -1, shop);
         for (const char *parent : {"Участок", "Завод"}) {
             withDepartments([&](Ui::TForm30 *list) {
-                QVERIFY(DataModule6->department->locate(QStringLiteral("s_caption"), QStringLiteral("Завод")));
+                QVERIFY(
+                    DataModule6->department->locate(QStringLiteral("s_caption"), QStringLiteral("Завод")));
                 Platform::Testing::onModal(QStringLiteral("TForm31"), [&](QDialog *d) {
                     Ui::TForm31 *e = Form31->ui();
                     e->p_department->setCurrentIndex(e->p_department->findText(QString::fromUtf8(parent)));
@@ -159,10 +160,11 @@ private Q_SLOTS:
         for (const auto &box : boxes)
             QVERIFY2(box.text.startsWith(QStringLiteral("Подразделение не может входить само в себя")),
                      qPrintable(box.text));
-        QCOMPARE(Fixture::scalar(
-                     QStringLiteral("select id_parent::int from cmn_department.department where id=%1").arg(plant))
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            Fixture::scalar(
+                QStringLiteral("select id_parent::int from cmn_department.department where id=%1").arg(plant))
+                .toInt(),
+            0);
     }
 
     void emptyNameIsRefused()

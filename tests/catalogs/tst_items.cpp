@@ -666,8 +666,7 @@ private Q_SLOTS:
             QVERIFY(DataModule6->inventory_items->active());
             QCOMPARE(Catalog::currentId(DataModule6->inventory_items), frame);
         });
-        QCOMPARE(Platform::Testing::shownModals(),
-                 QStringList({"TForm3", "TForm4", "TForm33", "TForm303"}));
+        QCOMPARE(Platform::Testing::shownModals(), QStringList({"TForm3", "TForm4", "TForm33", "TForm303"}));
         QCOMPARE(Form4->Tag, 0);
         QVERIFY(!DataModule6->proc_tech->filtered());
         QVERIFY(!DataModule6->proc_tech->active());

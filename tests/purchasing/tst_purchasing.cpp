@@ -19,6 +19,7 @@
 #include "tests/fixture/Fixture.h"
 #include "ui_Unit3.h"
 #include "ui_Unit34.h"
+#include "ui_Unit38.h"
 #include "ui_Unit5.h"
 #include "ui_Unit59.h"
 #include "ui_Unit60.h"
@@ -27,6 +28,7 @@
 #include "ui_Unit63.h"
 #include "ui_Unit65.h"
 #include "ui_Unit66.h"
+#include "warehouse/Unit38.h"
 
 #include <QAction>
 
@@ -34,7 +36,7 @@ namespace {
 
 // Demo rows.
 const int Sheet = 1, Pipe = 3, Bolt = 4, PaintBlue = 8, RawStore = 8;
-const int PaintRequest = 1, AutoRequest = 2, SentRequest = 3;
+const int AutoRequest = 2, SentRequest = 3;
 
 QStringList boxTexts()
 {
@@ -92,6 +94,20 @@ int receiptOrder()
         .toInt();
 }
 
+// A request of the paint supplier still being drawn up, with 20 kg of RAL 5005 at 515.
+int drawnUpRequest()
+{
+    const int request =
+        value(QStringLiteral("insert into stk_purchase.purchase_doc(id_jur_person, id_person, d_in) values "
+                             "(5, 12, current_date + 7) returning id"))
+            .toInt();
+    Fixture::exec(QStringLiteral("insert into stk_purchase.purchase_spec(id_purchase_doc, id_gds, cnt, cnt_need, "
+                            "gds_price) values (%1, %2, 20, 20, 515)")
+                 .arg(request)
+                 .arg(PaintBlue));
+    return request;
+}
+
 void dblClickCurrent(DBGrid *grid)
 {
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->currentIndex()).center());
@@ -132,27 +148,33 @@ void editCell(Ui::TForm62 *lines, int column, const QString &text)
     lines->DBGridEh1->clickCellButton(column);
 }
 
-// Picks the lines (by purchase line id) in the picker opened for the receipt order.
-void pick(int order, const QList<int> &lines)
+// Selects the lines (by purchase line id) in the picker.
+void selectLines(const QList<int> &lines)
 {
-    Form65->StockInId = order;
-    Form65->purchase_spec->open();
-    Platform::Testing::onModal(QStringLiteral("TForm65"), [&](QDialog *) {
-        DBGrid *grid = Form65->ui()->DBGridEh1;
-        QList<int> records;
-        for (int line : lines) {
-            QVERIFY(Form65->purchase_spec->locate(QStringLiteral("id"), line));
-            records << Form65->purchase_spec->recNo();
-        }
-        grid->clearSelection();
-        for (int recNo : records)
-            grid->selectionModel()->select(grid->model()->index(recNo - 1, 0),
-                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        QCOMPARE(grid->selectedRecords().size(), lines.size());
-        Form65->ui()->Button2->click();
-    });
-    Platform::showModal(Form65);
-    Form65->purchase_spec->close();
+    DBGrid *grid = Form65->ui()->DBGridEh1;
+    QList<int> records;
+    for (int line : lines) {
+        QVERIFY(Form65->purchase_spec->locate(QStringLiteral("id"), line));
+        records << Form65->purchase_spec->recNo();
+    }
+    grid->clearSelection();
+    for (int recNo : records)
+        grid->selectionModel()->select(grid->model()->index(recNo - 1, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(grid->selectedRecords().size(), lines.size());
+}
+
+// Runs `inOrder` with the receipt order's specification shown, as its register shows it.
+void withOrder(int order, const std::function<void(Ui::TForm38 *)> &inOrder)
+{
+    Form38->Tag = 1;
+    Form38->OrderId = order;
+    Form38->spec_in->close();
+    Form38->spec_in->setParam(QStringLiteral("id_stock_in"), order);
+    Form38->spec_in->open();
+    Platform::Testing::onModal(QStringLiteral("TForm38"), [&](QDialog *) { inOrder(Form38->ui()); });
+    Platform::showModal(Form38);
+    Form38->spec_in->close();
 }
 
 // What the reserve does for a shortage of a bought material (a purchase line on an open automatic
@@ -207,34 +229,34 @@ private Q_SLOTS:
             Form1->item(QStringLiteral("N30"))->trigger();
             QVERIFY(!Form59->gds_needed->active());
         };
-        // The posts need 40 × 2 m of pipe; 900 m are in stock: a surplus, in green.
+        // The posts need 40 × 2 m of pipe; 900 + 300 m are in stock: a surplus, in green.
         showReport([] {
             Dataset *ds = Form59->gds_needed;
             QCOMPARE(Fixture::column(ds, "marka"), QStringList({"Труба профильная 40х20х1,5"}));
             QCOMPARE(Fixture::column(ds, "all_gds_need"), QStringList({"80"}));
-            QCOMPARE(Fixture::column(ds, "gds_stk"), QStringList({"900"}));
-            QCOMPARE(Fixture::column(ds, "gds_need"), QStringList({"-820"}));
+            QCOMPARE(Fixture::column(ds, "gds_stk"), QStringList({"1200"}));
+            QCOMPARE(Fixture::column(ds, "gds_need"), QStringList({"-1120"}));
             DatasetModel *model = Form59->ui()->DBGridEh1->datasetModel();
             QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Купить"));
             QCOMPARE(model->data(model->index(0, 0), Qt::BackgroundRole).value<QColor>(),
                      QColor(238, 255, 238));
             QCOMPARE(model->data(model->index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
         });
-        // 430 more posts: 940 m needed, 40 m to buy, in dark red; a released line needs nothing
+        // 630 more posts: 1340 m needed, 140 m to buy, in dark red; a released line needs nothing
         // more, and a need of half a metre rounds to nothing to buy (halves to even): uncoloured.
         SQL_EXEC(QStringLiteral("insert into mnf_app.app_spec(id_app_doc, id_ii, cnt, id_ral, id_gds, price) "
-                                "values (2, 12, 430, 7, 3, 900), (2, 12, 1000, 8, 3, 900)"));
+                                "values (2, 12, 630, 7, 3, 900), (2, 12, 1000, 8, 3, 900)"));
         SQL_EXEC(QStringLiteral("update mnf_app.app_spec set accept=true where cnt=1000"));
         showReport([] {
             Dataset *ds = Form59->gds_needed;
-            QCOMPARE(Fixture::column(ds, "all_gds_need"), QStringList({"940"}));
-            QCOMPARE(Fixture::column(ds, "gds_need"), QStringList({"40"}));
+            QCOMPARE(Fixture::column(ds, "all_gds_need"), QStringList({"1340"}));
+            QCOMPARE(Fixture::column(ds, "gds_need"), QStringList({"140"}));
             DatasetModel *model = Form59->ui()->DBGridEh1->datasetModel();
             QCOMPARE(model->data(model->index(0, 2), Qt::BackgroundRole).value<QColor>(),
                      QColor(255, 238, 238));
             QCOMPARE(model->data(model->index(0, 2), Qt::ForegroundRole).value<QColor>(), QColor(128, 0, 0));
         });
-        SQL_EXEC(QStringLiteral("update stk_stocks.stock set count=939.5 where id_ii=3"));
+        SQL_EXEC(QStringLiteral("update stk_stocks.stock set count=439.5 where id_ii=3 and id_stock=21"));
         showReport([] {
             DatasetModel *model = Form59->ui()->DBGridEh1->datasetModel();
             QCOMPARE(Fixture::column(Form59->gds_needed, "gds_need"), QStringList({"0,5"}));
@@ -322,7 +344,7 @@ private Q_SLOTS:
         });
         QCOMPARE(linesOf(request), QStringLiteral("1/120.5/120.5/90.5/1/false 1/40/40/90.5/1/false"));
 
-        // Both lines into one receipt order.
+        // Both lines into one receipt order through its "Заявка" button.
         const int order = receiptOrder();
         const int first =
             value(QStringLiteral("select min(id) from stk_purchase.purchase_spec where id_purchase_doc=%1")
@@ -332,19 +354,35 @@ private Q_SLOTS:
             value(QStringLiteral("select max(id) from stk_purchase.purchase_spec where id_purchase_doc=%1")
                       .arg(request))
                 .toInt();
-        pick(order, {first, second});
-        QCOMPARE(receiptOf(order), QStringLiteral("1/120.5/90.5/%1 1/40/90.5/%2").arg(first).arg(second));
-        QCOMPARE(linesOf(request), QStringLiteral("1/120.5/120.5/90.5/2/false 1/40/40/90.5/2/false"));
-        // The picker no longer offers them.
-        Form65->purchase_spec->open();
-        QVERIFY(!Form65->purchase_spec->locate(QStringLiteral("id"), first));
-        Form65->purchase_spec->close();
-
-        // Receiving a line marks it and the request (as the receipt order's acceptance does).
-        SQL_EXEC(
-            QStringLiteral("update stk_stocks.spec_in set accept=true where id_purchase_spec=%1").arg(first));
-        SQL_EXEC(QStringLiteral("update stk_purchase.purchase_spec set accept=true where id=%1").arg(first));
-        SQL_EXEC(QStringLiteral("update stk_purchase.purchase_doc set state=2 where id=%1").arg(request));
+        const QString onHand =
+            QStringLiteral("select count::float8 from stk_stocks.stock where id_stock=%1 and id_ii=%2")
+                .arg(RawStore)
+                .arg(Sheet);
+        QCOMPARE(value(onHand), QStringLiteral("1500"));
+        withOrder(order, [&](Ui::TForm38 *spec) {
+            Platform::Testing::onModal(QStringLiteral("TForm65"), [&](QDialog *d) {
+                QCOMPARE(Form65->StockInId, order);
+                selectLines({first, second});
+                Form65->ui()->Button2->click();
+                QVERIFY(!d->isVisible());
+            });
+            spec->Button6->click();
+            QVERIFY(!Form65->purchase_spec->active());
+            QCOMPARE(Form38->spec_in->recordCount(), 2);
+            QCOMPARE(receiptOf(order), QStringLiteral("1/120.5/90.5/%1 1/40/90.5/%2").arg(first).arg(second));
+            QCOMPARE(linesOf(request), QStringLiteral("1/120.5/120.5/90.5/2/false 1/40/40/90.5/2/false"));
+            // The picker no longer offers them.
+            Form65->purchase_spec->open();
+            QVERIFY(!Form65->purchase_spec->locate(QStringLiteral("id"), first));
+            Form65->purchase_spec->close();
+            // Accepting a line raises the stock and marks the purchase line and its request.
+            QVERIFY(Form38->spec_in->locate(QStringLiteral("id_purchase_spec"), first));
+            dblClickCurrent(spec->DBGridEh1);
+            spec->Button4->click();
+        });
+        QCOMPARE(value(onHand), QStringLiteral("1620.5"));
+        QCOMPARE(linesOf(request), QStringLiteral("1/120.5/120.5/90.5/2/true 1/40/40/90.5/2/false"));
+        QCOMPARE(requestState(request), 2);
         withRegister([&](Ui::TForm60 *reg) {
             QVERIFY(Form60->purchase_doc->locate(QStringLiteral("id"), request));
             QCOMPARE(Form60->purchase_doc->field(QStringLiteral("s_state")).asString(),
@@ -444,10 +482,11 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, lines);
         bool closed = false;
-        withLines(PaintRequest, [&](Ui::TForm62 *list) {
+        const int request = drawnUpRequest();
+        withLines(request, [&](Ui::TForm62 *list) {
             Platform::Testing::onModal(QStringLiteral("TForm63"), [&](QDialog *d) {
                 Ui::TForm63 *card = Form63->ui();
-                QCOMPARE(card->GroupBox1->title(), QStringLiteral("Заявка на закупку № 1"));
+                QCOMPARE(card->GroupBox1->title(), QStringLiteral("Заявка на закупку № %1").arg(request));
                 QVERIFY(card->Edit2->text().isEmpty() && card->Label2->text().isEmpty());
                 if (item != 0) {
                     const QString marka = value(
@@ -478,7 +517,7 @@ private Q_SLOTS:
         });
         QCOMPARE(closed, message.isEmpty());
         QCOMPARE(boxTexts(), message.isEmpty() ? QStringList() : QStringList({message}));
-        QCOMPARE(linesOf(PaintRequest), lines);
+        QCOMPARE(linesOf(request), lines);
         QCOMPARE(Form3->Tag, 0);
         QCOMPARE(Form3->ui()->Button2->text(), QStringLiteral("Изменить"));
     }
@@ -518,7 +557,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, message);
         QFETCH(QString, line);
-        withLines(PaintRequest, [&](Ui::TForm62 *lines) {
+        const int request = drawnUpRequest();
+        withLines(request, [&](Ui::TForm62 *lines) {
             Platform::Testing::onModal(QStringLiteral("TForm66"), [&](QDialog *d) {
                 Ui::TForm66 *card = Form66->ui();
                 QCOMPARE(card->GroupBox1->title(), QStringLiteral("RAL 5005"));
@@ -534,7 +574,7 @@ private Q_SLOTS:
         });
         const QStringList boxes = boxTexts();
         QCOMPARE(boxes.isEmpty() ? QString() : boxes.first(), message);
-        QCOMPARE(linesOf(PaintRequest), line);
+        QCOMPARE(linesOf(request), line);
     }
 
     void lineRules()
@@ -548,7 +588,8 @@ private Q_SLOTS:
             Platform::Testing::answerNext(QMessageBox::No);
         });
         boxTexts();
-        withLines(PaintRequest, [](Ui::TForm62 *lines) {
+        const int request = drawnUpRequest();
+        withLines(request, [](Ui::TForm62 *lines) {
             dblClickCurrent(lines->DBGridEh1);
             lines->Button3->click();
             QCOMPARE(boxTexts(), QStringList({"Невозможно удалить принятую строку спецификации!"}));
@@ -559,7 +600,7 @@ private Q_SLOTS:
             QVERIFY(Form62->purchase_spec->isEmpty());
             Platform::Testing::answerNext(QMessageBox::No);
         });
-        QCOMPARE(linesOf(PaintRequest), QString());
+        QCOMPARE(linesOf(request), QString());
         QCOMPARE(linesOf(AutoRequest), QStringLiteral("3/30/30/140/0/false"));
     }
 
@@ -719,7 +760,7 @@ private Q_SLOTS:
         withRegister([](Ui::TForm60 *) {
             Dataset *ds = Form60->purchase_doc;
             QCOMPARE(Fixture::column(ds, "id"), QStringList({"1", "3", "2"}));
-            QCOMPARE(Fixture::column(ds, "s_state"), QStringList({"Оформление", "Закупка", "Оформление"}));
+            QCOMPARE(Fixture::column(ds, "s_state"), QStringList({"Закупка", "Закупка", "Оформление"}));
             QCOMPARE(Fixture::column(ds, "is_ai"), QStringList({"0", "0", "1"}));
         });
         QCOMPARE(

@@ -1,0 +1,185 @@
+#include "warehouse/Unit37.h"
+
+#include "app/Catalog.h"
+#include "app/Platform.h"
+#include "data/Action.h"
+#include "data/Unit6.h"
+#include "ui_Unit37.h"
+#include "ui_Unit38.h"
+#include "ui_Unit39.h"
+#include "warehouse/Unit38.h"
+#include "warehouse/Unit39.h"
+
+TForm37 *Form37 = nullptr;
+
+namespace {
+
+const int CellButtonColumn = 5;
+
+// Title click sorts: the first text when the current sort is descending, else the second.
+const QPair<QString, QString> TitleSorts[] = {
+    {QStringLiteral("date_in, id ASC"), QStringLiteral("date_in DESC, id ASC")},
+    {QStringLiteral("id ASC"), QStringLiteral("id DESC")},
+    {QStringLiteral("id_accomp_doc  ASC, date_in DESC"), QStringLiteral("id_accomp_doc, date_in DESC")},
+    {QStringLiteral("jp_caption ASC, date_in DESC"), QStringLiteral("jp_caption, date_in DESC")},
+    {QStringLiteral("dep_caption ASC, date_in DESC"), QStringLiteral("dep_caption, date_in DESC")},
+};
+
+const QString RefusalAccepted =
+    QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно.");
+
+} // namespace
+
+TForm37::TForm37(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::TForm37>())
+{
+    m_ui->setupUi(this);
+    cnt_order_in = new Dataset(DataModule6->ADO_DB, QStringLiteral("cnt_order_in"),
+                               QStringLiteral(R"SQL(select count(si.id) as cnt
+from stk_stocks.spec_in si
+where si.id_stock_in = :id_stock_in and si.accept=true)SQL"),
+                               this);
+    DBGrid *grid = m_ui->DBGridEh1;
+    grid->setDataset(DataModule6->stock_in);
+    DBGrid::Column button;
+    button.width = 24;
+    button.cellButton = true;
+    grid->setColumns({{QStringLiteral("date_in"), QStringLiteral("Дата"), 85, true},
+                      {QStringLiteral("id"), QStringLiteral("№ ордера"), 80, true},
+                      {QStringLiteral("id_accomp_doc"), QStringLiteral("№ сопр. док-та"), 110},
+                      {QStringLiteral("jp_caption"), QStringLiteral("Контрагент"), 300},
+                      {QStringLiteral("dep_caption"), QStringLiteral("Склад"), 220},
+                      button});
+    // Orders with lines still to accept stand out.
+    grid->setRowColor([](const Dataset *ds, int record) {
+        const int col = ds->fieldIndex(QStringLiteral("cnt_accept"));
+        if (col >= 0 && ds->displayText(record, col).toLongLong() > 0)
+            return QColor(255, 238, 238);
+        return QColor();
+    });
+    applyConventions();
+    connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm37::Button1Click));
+    connect(m_ui->Button2, &QPushButton::clicked, this, Platform::handler(this, &TForm37::Button2Click));
+    connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm37::Button3Click));
+    connect(m_ui->Button4, &QPushButton::clicked, this, &QDialog::reject);
+    connect(grid, &DBGrid::dblClick, this, Platform::handler(this, &TForm37::DBGridEh1DblClick));
+    connect(grid, &DBGrid::titleClick, this, Platform::handler(this, &TForm37::DBGridEh1TitleClick));
+    connect(grid, &DBGrid::cellButtonClick, this, [this](int column) {
+        if (column == CellButtonColumn)
+            Platform::guard([this] { openSpecification(); });
+    });
+}
+
+TForm37::~TForm37() = default;
+
+void TForm37::DBGridEh1TitleClick(int column)
+{
+    if (column < 0 || column >= int(std::size(TitleSorts)))
+        return;
+    Dataset *ds = DataModule6->stock_in;
+    const bool descending = ds->sort().contains(QLatin1String("DESC"));
+    ds->setSort(descending ? TitleSorts[column].first : TitleSorts[column].second);
+}
+
+void TForm37::Button1Click()
+{
+    Ui::TForm39 *card = Form39->ui();
+    Form39->Tag = 1;
+    Form39->EditId = 0;
+    Form39->JurPersonId = 0;
+    card->Edit1->clear();
+    card->Edit2->clear();
+    card->Edit3->clear();
+    card->DateTimePicker1->setDate(QDate::currentDate());
+    Form39->department->close();
+    Form39->department->open();
+    card->cb_department->setKeyValue(-1);
+    Platform::showModal(Form39);
+    Form39->department->close();
+}
+
+void TForm37::Button2Click()
+{
+    Dataset *ds = DataModule6->stock_in;
+    const int id = Catalog::currentId(ds);
+    if (id == 0)
+        return;
+    Ui::TForm39 *card = Form39->ui();
+    Form39->Tag = 0;
+    Form39->EditId = id;
+    Form39->department->close();
+    Form39->department->open();
+    card->Edit1->setText(QString::number(id));
+    card->Edit2->setText(ds->field(QStringLiteral("id_accomp_doc")).asString().trimmed());
+    card->Edit3->setText(ds->field(QStringLiteral("jp_caption")).asString().trimmed());
+    const QDate date = ds->field(QStringLiteral("date_in")).asDate();
+    card->DateTimePicker1->setDate(date.isValid() ? date : QDate::currentDate());
+    Form39->JurPersonId = ds->field(QStringLiteral("id_jur_pers")).asInt();
+    card->cb_department->setKeyValue(ds->field(QStringLiteral("id_department")).asInt());
+    Platform::showModal(Form39);
+    Form39->department->close();
+}
+
+void TForm37::Button3Click()
+{
+    Dataset *ds = DataModule6->stock_in;
+    const int id = Catalog::currentId(ds);
+    if (id == 0)
+        return;
+    cnt_order_in->close();
+    cnt_order_in->setParam(QStringLiteral("id_stock_in"), id);
+    cnt_order_in->open();
+    const qint64 accepted = cnt_order_in->field(QStringLiteral("cnt")).asInteger();
+    cnt_order_in->close();
+    if (accepted != 0) {
+        Platform::showError(RefusalAccepted);
+        return;
+    }
+    const int recNo = ds->recNo();
+    if (!Platform::askDelete(QStringLiteral("Удалить ордер (будут удалены все строки спецификации)?")))
+        return;
+    bool refused = false;
+    {
+        Action action(DataModule6->ADO_DB);
+        // The lines are locked and counted again: a line accepted on another workstation after the
+        // question keeps the order.
+        const std::unique_ptr<ResultSet> lines = DataModule6->ADO_DB->query(
+            QStringLiteral(
+                R"SQL(select count(*) filter (where l.accept) from (select si.accept from stk_stocks.spec_in si where si.id_stock_in = %1 for update) l)SQL")
+                .arg(id));
+        refused = lines->rowCount() > 0 && lines->raw(0, 0).toByteArray().toLongLong() > 0;
+        if (!refused) {
+            // The server removes the order's lines with it.
+            DataModule6->cmd_all->execute(QStringLiteral("delete from stk_stocks.stock_in where id=") +
+                                          QString::number(id));
+            action.commit();
+        }
+    }
+    if (refused)
+        Platform::showError(RefusalAccepted);
+    ds->close();
+    ds->open();
+    if (!ds->isEmpty())
+        ds->setRecNo(recNo);
+}
+
+void TForm37::DBGridEh1DblClick()
+{
+    Dataset *ds = DataModule6->stock_in;
+    if (!ds->active() || ds->isEmpty())
+        return;
+    openSpecification();
+}
+
+void TForm37::openSpecification()
+{
+    const int id = Catalog::currentId(DataModule6->stock_in);
+    if (id == 0)
+        return;
+    Form38->Tag = 1;
+    Form38->OrderId = id;
+    Form38->spec_in->close();
+    Form38->spec_in->setParam(QStringLiteral("id_stock_in"), id);
+    Form38->spec_in->open();
+    Platform::showModal(Form38);
+    Form38->spec_in->close();
+}

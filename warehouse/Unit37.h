@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/Forms.h"
+
+#include <memory>
+
+class Dataset;
+
+namespace Ui {
+class TForm37;
+}
+
+// "Приходные ордера (37)": the receipt order register on the shared stock_in.
+class TForm37 final : public TFormBase
+{
+    Q_OBJECT
+public:
+    explicit TForm37(QWidget *parent = nullptr);
+    ~TForm37() override;
+
+    // Accepted lines of an order (parameter id_stock_in).
+    Dataset *cnt_order_in;
+
+    void Button1Click(); // add
+    void Button2Click(); // change
+    void Button3Click(); // delete
+    // The specification of the current order (also the sixth column's cell button).
+    void DBGridEh1DblClick();
+    void DBGridEh1TitleClick(int column);
+
+    Ui::TForm37 *ui() const { return m_ui.get(); }
+
+private:
+    void openSpecification();
+
+    std::unique_ptr<Ui::TForm37> m_ui;
+};
+
+extern TForm37 *Form37;

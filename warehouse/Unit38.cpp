@@ -1,0 +1,208 @@
+#include "warehouse/Unit38.h"
+
+#include "app/Catalog.h"
+#include "app/Platform.h"
+#include "data/Action.h"
+#include "data/Unit6.h"
+#include "purchasing/Unit65.h"
+#include "ui_Unit38.h"
+#include "ui_Unit40.h"
+#include "warehouse/Stock.h"
+#include "warehouse/Unit40.h"
+
+TForm38 *Form38 = nullptr;
+
+namespace {
+
+const QString LinesSql = QStringLiteral(
+    R"SQL(select ii.marka, si.*, (si.price*si.cnt_gds) as summa, m.s_identification as msm_caption, (select ps.id_purchase_doc from stk_purchase.purchase_spec ps where si.id_purchase_spec =ps.id),
+case when si.accept then 'ok' else 'no' end as plus
+from stk_stocks.spec_in si, cmn_inventory_items.inventory_items ii, cmn_msm.msm m
+where si.id_gds = ii.id and si.id_msm = m.id and si.id_stock_in = :id_stock_in
+order by ii.marka, si.id)SQL");
+
+QString cell(const ResultSet &rows, int col)
+{
+    const QByteArrayView v = rows.raw(0, col);
+    return QString::fromUtf8(v.data(), v.size());
+}
+
+} // namespace
+
+bool AcceptReceiptLine(Connection *db, int line)
+{
+    // The claim: of two double-clicks, or two storekeepers, exactly one gets the line.
+    const std::unique_ptr<ResultSet> claimed = db->query(
+        QStringLiteral(
+            R"SQL(UPDATE stk_stocks.spec_in si SET accept=true FROM stk_stocks.stock_in so WHERE si.id=%1 AND si.accept=false AND so.id=si.id_stock_in RETURNING so.id_department, si.id_gds, si.cnt_gds, si.price, si.id_purchase_spec)SQL")
+            .arg(line));
+    if (claimed->rowCount() != 1)
+        return false;
+    Stock::Receipt receipt;
+    receipt.warehouse = cell(*claimed, 0).toInt();
+    receipt.item = cell(*claimed, 1).toInt();
+    receipt.quantity = cell(*claimed, 2);
+    receipt.price = cell(*claimed, 3);
+    Stock::receive(db, receipt);
+
+    const qint64 purchaseLine = claimed->isNull(0, 4) ? 0 : cell(*claimed, 4).toLongLong();
+    if (purchaseLine != 0) {
+        const std::unique_ptr<ResultSet> purchase = db->query(
+            QStringLiteral(
+                R"SQL(UPDATE stk_purchase.purchase_spec SET accept=true WHERE id=%1 RETURNING id_purchase_doc)SQL")
+                .arg(purchaseLine));
+        // The request is "Готово" as soon as one of its lines is received.
+        if (purchase->rowCount() == 1 && !purchase->isNull(0, 0))
+            db->execute(QStringLiteral("UPDATE stk_purchase.purchase_doc SET state=2 WHERE id=") +
+                        cell(*purchase, 0));
+    }
+    return true;
+}
+
+TForm38::TForm38(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::TForm38>())
+{
+    m_ui->setupUi(this);
+    spec_in = new Dataset(DataModule6->ADO_DB, QStringLiteral("spec_in"), LinesSql, this);
+    DBGrid *grid = m_ui->DBGridEh1;
+    grid->setDataset(spec_in);
+    grid->setColumns({{QStringLiteral("marka"), QStringLiteral("ТМЦ"), 300},
+                      {QStringLiteral("cnt_gds"), QStringLiteral("Кол-во"), 90},
+                      {QStringLiteral("msm_caption"), QStringLiteral("Ед. изм."), 60, true},
+                      {QStringLiteral("price"), QStringLiteral("Цена"), 90},
+                      {QStringLiteral("summa"), QStringLiteral("Сумма"), 100},
+                      {QStringLiteral("plus"), QString(), 40, true}});
+    // Lines still to accept stand out.
+    grid->setRowColor([](const Dataset *ds, int record) {
+        const int col = ds->fieldIndex(QStringLiteral("plus"));
+        if (col >= 0 && ds->displayText(record, col) != QLatin1String("ok"))
+            return QColor(255, 238, 238);
+        return QColor();
+    });
+    applyConventions();
+    connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm38::Button1Click));
+    connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm38::Button3Click));
+    connect(m_ui->Button4, &QPushButton::clicked, this, Platform::handler(this, &TForm38::Button4Click));
+    connect(m_ui->Button6, &QPushButton::clicked, this, Platform::handler(this, &TForm38::Button6Click));
+    connect(grid, &DBGrid::dblClick, this, Platform::handler(this, &TForm38::DBGridEh1DblClick));
+}
+
+TForm38::~TForm38() = default;
+
+void TForm38::FormShow()
+{
+    Dataset *orders = DataModule6->stock_in;
+    const bool shown = OrderId != 0 && Catalog::currentId(orders) == OrderId;
+    const auto text = [&](const char *field) {
+        return shown ? orders->field(QLatin1String(field)).asString().trimmed() : QString();
+    };
+    m_ui->DBEdit1->setText(text("id"));
+    m_ui->DBEdit2->setText(text("date_in"));
+    m_ui->DBEdit3->setText(text("id_accomp_doc"));
+    m_ui->DBEdit4->setText(text("jp_caption"));
+    m_ui->DBText1->setText(text("dep_caption"));
+}
+
+void TForm38::FormClose()
+{
+    // The stock list under the register shows what was taken in (once, not per line).
+    if (m_stockChanged && DataModule6->stock->active())
+        DataModule6->stock->refresh();
+    m_stockChanged = false;
+    // The register's count of lines still to accept is fresh however the window closes.
+    Dataset *orders = DataModule6->stock_in;
+    if (!orders->active())
+        return;
+    const int recNo = orders->recNo();
+    const QString sort = orders->sort();
+    orders->close();
+    orders->open();
+    orders->setSort(sort);
+    if (!orders->isEmpty())
+        orders->setRecNo(recNo);
+}
+
+void TForm38::Button4Click()
+{
+    close();
+}
+
+void TForm38::Button6Click()
+{
+    Form65->StockInId = OrderId;
+    Form65->ReceiptLines = spec_in;
+    Form65->purchase_spec->open();
+    Platform::showModal(Form65);
+    Form65->purchase_spec->close();
+}
+
+void TForm38::Button1Click()
+{
+    Ui::TForm40 *card = Form40->ui();
+    card->Edit2->clear();
+    card->Edit3->clear();
+    card->Edit4->clear();
+    card->GroupBox1->setTitle(QStringLiteral("Приходный ордер № ") + QString::number(OrderId));
+    Form40->Tag = 1;
+    Form40->OrderId = OrderId;
+    Form40->ItemId = 0;
+    Form40->MsmId = 0;
+    DataModule6->msm->open();
+    Platform::showModal(Form40);
+    DataModule6->msm->close();
+}
+
+void TForm38::Button3Click()
+{
+    if (!spec_in->active() || spec_in->isEmpty())
+        return;
+    const QString refusal = QStringLiteral("Невозможно удалить принятую строку спецификации!");
+    if (spec_in->field(QStringLiteral("accept")).asBoolean()) {
+        Platform::showError(refusal);
+        return;
+    }
+    const int line = Catalog::currentId(spec_in);
+    const int recNo = spec_in->recNo();
+    if (!Platform::askDelete(QStringLiteral("Удалить строку?")))
+        return;
+    bool refused = false;
+    {
+        Action action(DataModule6->ADO_DB);
+        // Only a line not yet accepted goes; one accepted meanwhile stays in stock and here.
+        const std::unique_ptr<ResultSet> gone = DataModule6->ADO_DB->query(
+            QStringLiteral(
+                R"SQL(delete from stk_stocks.spec_in where id=%1 and accept=false RETURNING id_purchase_spec)SQL")
+                .arg(line));
+        if (gone->rowCount() == 1) {
+            // The purchase line goes back to "Закупка".
+            if (!gone->isNull(0, 0) && cell(*gone, 0).toLongLong() != 0)
+                DataModule6->cmd_all->execute(
+                    QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=1 WHERE id=") +
+                    cell(*gone, 0));
+            action.commit();
+        } else {
+            // Accepted on another workstation (it is still there), or deleted there.
+            refused = DataModule6->ADO_DB
+                          ->query(QStringLiteral("select id from stk_stocks.spec_in where id=%1").arg(line))
+                          ->rowCount() > 0;
+        }
+    }
+    if (refused)
+        Platform::showError(refusal);
+    Catalog::reopenAt(spec_in, recNo);
+}
+
+void TForm38::DBGridEh1DblClick()
+{
+    if (!spec_in->active() || spec_in->isEmpty() || spec_in->field(QStringLiteral("accept")).asBoolean())
+        return;
+    const int line = Catalog::currentId(spec_in);
+    bool accepted = false;
+    {
+        Action action(DataModule6->ADO_DB);
+        accepted = AcceptReceiptLine(DataModule6->ADO_DB, line);
+        if (accepted)
+            action.commit();
+    }
+    m_stockChanged = m_stockChanged || accepted;
+    Catalog::reopenAt(spec_in, spec_in->recNo());
+}
