@@ -37,6 +37,9 @@
 #include "requests/Unit43.h"
 #include "requests/Unit44.h"
 #include "shopfloor/Unit24.h"
+#include "requests/Unit46.h"
+#include "requests/Unit47.h"
+#include "requests/Unit48.h"
 #include "shopfloor/Unit45.h"
 #include "shopfloor/Unit76.h"
 #include "shopfloor/Unit77.h"
@@ -50,6 +53,7 @@
 #include "warehouse/Unit38.h"
 #include "warehouse/Unit39.h"
 #include "warehouse/Unit40.h"
+#include "warehouse/Unit72.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -112,9 +116,9 @@ void createWindows()
     create(Form43);
     create(Form44);
     create(Form45);
-    // create(Form46);
-    // create(Form47);
-    // create(Form48);
+    create(Form46);
+    create(Form47);
+    create(Form48);
     // create(Form50);
     // create(Form51);
     create(Form303);
@@ -133,7 +137,7 @@ void createWindows()
     // create(Form69);
     // create(Form70);
     // create(Form71);
-    // create(Form72);
+    create(Form72);
     create(Form73);
     create(Form74);
     create(Form76);

@@ -17,6 +17,7 @@
 #include "purchasing/Unit59.h"
 #include "purchasing/Unit60.h"
 #include "requests/Unit41.h"
+#include "requests/Unit46.h"
 #include "technology/Unit4.h"
 #include "ui_Unit1.h"
 #include "ui_Unit36.h"
@@ -113,7 +114,7 @@ void TForm1::buildMenu()
     menuItem(n13, QStringLiteral("N33"), QStringLiteral("Движение"), &TForm1::N33Click);
 
     QMenu *n18 = submenu(QStringLiteral("N18"), QStringLiteral("Производство"));
-    menuItem(n18, QStringLiteral("N25"), QStringLiteral("Номенклатура"));
+    menuItem(n18, QStringLiteral("N25"), QStringLiteral("Номенклатура"), &TForm1::N25Click);
     menuItem(n18, QStringLiteral("N26"), QStringLiteral("Заявки")); // always greyed out
     menuItem(n18, QStringLiteral("N27"), QStringLiteral("Табель"));
 
@@ -294,6 +295,13 @@ void TForm1::N15Click()
     Form36->ui()->Button3->setVisible(true);
     Platform::showModal(Form36);
     DataModule6->stock->close();
+}
+
+void TForm1::N25Click()
+{
+    Form46->app_spec->open();
+    Platform::showModal(Form46);
+    Form46->app_spec->close();
 }
 
 void TForm1::N5Click()

@@ -55,6 +55,7 @@ public:
     void N31Click(); // Закупка
     void N33Click(); // Движение
     void N15Click(); // Склад сырья и заготовок
+    void N25Click(); // Номенклатура (текущее производство)
     void N5Click();
     void N28Click();
     void Timer1Timer();

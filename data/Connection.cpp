@@ -391,6 +391,8 @@ void Connection::rollback()
     }
     m_txFailed = false;
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    if (db.isOpen())
+    if (db.isOpen()) {
+        ++m_roundTrips;
         db.rollback();
+    }
 }

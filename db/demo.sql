@@ -211,6 +211,40 @@ UPDATE stk_stocks.stock SET reserve = 6 WHERE id_stock = 8 AND id_ii = 5;
 UPDATE cmn_inventory_items.inventory_items SET cost_price = 93.125 WHERE id = 1;
 UPDATE cmn_inventory_items.inventory_items SET cost_price = 135.75 WHERE id = 3;
 -- ---- end of raw-material warehouses ----------------------------------------
+-- ---------------------------------------------------------------------------
+-- Reserve, release and material issue: a request whose brackets are released
+-- and wait for the storekeeper (state 1 "Склад") and whose posts are already in
+-- production (state 2 "Пр-во"), with their issue lines, the reserves they hold
+-- and the posts' progress rows.
+INSERT INTO mnf_app.app_doc(id, d_date, id_jur_person, id_person, d_mnf, d_out) VALUES
+    (3, current_date - 12 + time '11:20', 2, 2, current_date - 5, current_date + 4);
+
+INSERT INTO mnf_app.app_spec(id, id_app_doc, id_ii, cnt, id_ral, id_gds, price, cost_price, master_id,
+                             state, accept, gds_price) VALUES
+    (4, 3, 11, 30, 7, 9, 355.00, 310.00, 0, 1, true, 0),
+    (5, 3, 12, 10, 5, 3, 930.00, 0,      0, 2, true, 3420.00);
+
+INSERT INTO mnf_app.app_spec_ship(id_app_doc, id_ii, id_ral, cnt) VALUES
+    (3, 11, 7, 30),
+    (3, 12, 5, 10);
+
+INSERT INTO stk_stocks.spec_out(id, id_stock_out, id_gds, id_stock, cnt_gds, price, d_datetime, accept,
+                                id_app_doc, id_app_spec) VALUES
+    (1, 0, 9, 7, 30,  105.00, current_date - 5 + time '08:40', false, 3, 4),
+    (2, 0, 7, 8, 1.5, 495.00, current_date - 5 + time '08:40', false, 3, 4),
+    (3, 0, 3, 8, 20,  135.00, current_date - 6 + time '16:05', true,  3, 5),
+    (4, 0, 5, 8, 1.5, 480.00, current_date - 6 + time '16:05', true,  3, 5);
+
+UPDATE stk_stocks.stock SET reserve = reserve + 30  WHERE id_stock = 7 AND id_ii = 9;
+UPDATE stk_stocks.stock SET reserve = reserve + 1.5 WHERE id_stock = 8 AND id_ii = 7;
+UPDATE stk_stocks.stock SET reserve = reserve + 20  WHERE id_stock = 8 AND id_ii = 3;
+UPDATE stk_stocks.stock SET reserve = reserve + 1.5 WHERE id_stock = 8 AND id_ii = 5;
+
+INSERT INTO mnf_proc_tech.tp_operation(id, app_spec_id, tp_id, operation_id, cnt, done, orderby) VALUES
+    (1, 5, 3, 8,  10, 0, 1),
+    (2, 5, 3, 9,  10, 0, 2),
+    (3, 5, 3, 10, 10, 0, 3);
+-- ---------------------------------------------------------------------------
 
 -- Purchasing: an automatic request the reserve made for the posts' pipe shortage (no
 -- supplier yet), and a hand-made request for sheet and bolts already sent to purchase.

@@ -10,3 +10,4 @@ export ZEMRA_TEST_TEMPLATE=zemra_bench
 "$BUILD_DIR/bench/bench_dataset_open"
 "$BUILD_DIR/bench/bench_startup"
 "$BUILD_DIR/bench/bench_receipt_accept"
+"$BUILD_DIR/bench/bench_release_issue"

@@ -2,8 +2,10 @@
 
 #include "app/Platform.h"
 #include "data/Unit6.h"
+#include "requests/Unit47.h"
 #include "ui_Unit36.h"
 #include "ui_Unit37.h"
+#include "ui_Unit47.h"
 #include "warehouse/Unit37.h"
 #include "warehouse/Unit73.h"
 
@@ -60,5 +62,9 @@ void TForm36::Button2Click()
 
 void TForm36::Button3Click()
 {
-    // Opens the material issue list once it is part of the program.
+    // The storekeeper's issue list: released lines waiting for their material.
+    Form47->Tag = 0;
+    Form47->ui()->Button1->setVisible(true);
+    DataModule6->spec_out->open();
+    Platform::showModal(Form47);
 }

@@ -62,6 +62,8 @@ where si.id_stock_in = :id_stock_in and si.accept=true)SQL"),
     connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm37::Button3Click));
     connect(m_ui->Button4, &QPushButton::clicked, this, &QDialog::reject);
     connect(grid, &DBGrid::dblClick, this, Platform::handler(this, &TForm37::DBGridEh1DblClick));
+    // The register keeps its own sort texts for the titles.
+    grid->setSortByTitle(false);
     connect(grid, &DBGrid::titleClick, this, Platform::handler(this, &TForm37::DBGridEh1TitleClick));
     connect(grid, &DBGrid::cellButtonClick, this, [this](int column) {
         if (column == CellButtonColumn)

@@ -230,11 +230,17 @@ private Q_SLOTS:
                 QCOMPARE(Form73->ui()->GroupBox1->title(), item);
             });
             w->Button2->click();
+            // "Расход": the issue list of released lines.
+            Platform::Testing::onModal(QStringLiteral("TForm47"), [](QDialog *) {
+                QVERIFY(DataModule6->spec_out->active());
+            });
+            w->Button3->click();
+            QVERIFY(!DataModule6->spec_out->active());
         });
         Form1->item(QStringLiteral("N15"))->trigger();
         QVERIFY(!DataModule6->stock->active());
         QVERIFY(!DataModule6->stock->filtered());
-        QCOMPARE(Platform::Testing::shownModals(), QStringList({"TForm36", "TForm73"}));
+        QCOMPARE(Platform::Testing::shownModals(), QStringList({"TForm36", "TForm73", "TForm47"}));
     }
 
     void registerColoursAndSorts_data()

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/Forms.h"
+
+#include <memory>
+
+class Dataset;
+
+namespace Ui {
+class TForm47;
+}
+
+// "Потребность ТМЦ (47)": the issue lines of released request lines (the shared spec_out);
+// "Отгрузить" issues a line's material and puts the line into production.
+class TForm47 final : public TFormBase
+{
+    Q_OBJECT
+public:
+    explicit TForm47(QWidget *parent = nullptr);
+    ~TForm47() override;
+
+    // The paint issue line of a request line with its warehouse (id_app_spec).
+    Dataset *ral_stk;
+
+    void Button1Click(); // "Отгрузить"
+    void FormClose() override;
+
+    Ui::TForm47 *ui() const { return m_ui.get(); }
+
+private:
+    std::unique_ptr<Ui::TForm47> m_ui;
+};
+
+extern TForm47 *Form47;
