@@ -101,10 +101,11 @@ int drawnUpRequest()
         value(QStringLiteral("insert into stk_purchase.purchase_doc(id_jur_person, id_person, d_in) values "
                              "(5, 12, current_date + 7) returning id"))
             .toInt();
-    Fixture::exec(QStringLiteral("insert into stk_purchase.purchase_spec(id_purchase_doc, id_gds, cnt, cnt_need, "
-                            "gds_price) values (%1, %2, 20, 20, 515)")
-                 .arg(request)
-                 .arg(PaintBlue));
+    Fixture::exec(
+        QStringLiteral("insert into stk_purchase.purchase_spec(id_purchase_doc, id_gds, cnt, cnt_need, "
+                       "gds_price) values (%1, %2, 20, 20, 515)")
+            .arg(request)
+            .arg(PaintBlue));
     return request;
 }
 

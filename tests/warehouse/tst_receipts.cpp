@@ -561,11 +561,14 @@ private Q_SLOTS:
         withOrder(3, [&](Ui::TForm38 *spec) {
             QCOMPARE(spec->DBEdit3->text(), QStringLiteral("0012"));
             acceptInGrid(boltLine);
-            QCOMPARE(text("select state::int || '|' || accept from stk_purchase.purchase_spec where id_purchase_doc=1"), "2|false");
+            QCOMPARE(text("select state::int || '|' || accept from stk_purchase.purchase_spec where "
+                          "id_purchase_doc=1"),
+                     "2|false");
             QCOMPARE(text("select state from stk_purchase.purchase_doc where id=1"), "1");
             acceptInGrid(paintLine);
         });
-        QCOMPARE(text("select state::int || '|' || accept from stk_purchase.purchase_spec where id_purchase_doc=1"), "2|true");
+        QCOMPARE(text("select state::int || '|' || accept from stk_purchase.purchase_spec where id_purchase_doc=1"),
+                 "2|true");
         QCOMPARE(text("select state from stk_purchase.purchase_doc where id=1"), "2");
         // (15 x 520 + 20 x 515) / 35 = 517.142857...
         QCOMPARE(stockOf(Ral5005), QStringLiteral("8/35/0/517.142857"));
