@@ -5,9 +5,11 @@
 #include "data/Unit6.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QPointer>
 #include <QQueue>
 #include <QTimer>
+#include <QUrl>
 
 namespace Platform {
 namespace {
@@ -21,6 +23,7 @@ struct State
     QStringList modals;
     QStringList unscripted;
     QStringList inTransaction;
+    QStringList openedFiles;
     QList<QPointer<QDialog>> modalStack;
     int terminations = 0;
     bool terminated = false;
@@ -199,6 +202,15 @@ void showMain(QDialog *dialog)
         QTimer::singleShot(0, dialog, [dialog] { activate(dialog); });
 }
 
+bool openFile(const QString &path)
+{
+    State &s = state();
+    s.openedFiles << path;
+    if (s.testing)
+        return true;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
 void terminate()
 {
     State &s = state();
@@ -251,6 +263,7 @@ void reset()
     s.modals.clear();
     s.unscripted.clear();
     s.inTransaction.clear();
+    s.openedFiles.clear();
     s.terminations = 0;
 }
 
@@ -282,6 +295,11 @@ QStringList shownModals()
 QStringList unscriptedModals()
 {
     return state().unscripted;
+}
+
+QStringList openedFiles()
+{
+    return state().openedFiles;
 }
 
 int terminateCount()

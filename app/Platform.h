@@ -42,6 +42,9 @@ void showMain(QDialog *dialog);
 // Runs a window's activation handler (see Forms.h); used when a window is shown or regains focus.
 void activate(QDialog *dialog);
 
+// Opens a file with the desktop's default program for it; false when none could.
+bool openFile(const QString &path);
+
 // Ends the program: the message loops return and main() exits with 0.
 void terminate();
 bool terminated();
@@ -91,6 +94,9 @@ void onModal(const QString &className, ModalScript script);
 QStringList shownModals();
 // Windows shown modally without a script.
 QStringList unscriptedModals();
+
+// Files handed to openFile() (they are not opened while testing).
+QStringList openedFiles();
 
 int terminateCount();
 // Boxes or windows shown while a transaction was open (the text of each).

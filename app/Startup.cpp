@@ -32,28 +32,37 @@
 #include "purchasing/Unit63.h"
 #include "purchasing/Unit65.h"
 #include "purchasing/Unit66.h"
+#include "reports/Unit15.h"
+#include "reports/Unit16.h"
+#include "reports/Unit17.h"
+#include "reports/Unit18.h"
+#include "reports/Unit20.h"
+#include "reports/Unit21.h"
+#include "reports/Unit25.h"
 #include "requests/Unit41.h"
 #include "requests/Unit42.h"
 #include "requests/Unit43.h"
 #include "requests/Unit44.h"
-#include "shopfloor/Unit24.h"
 #include "requests/Unit46.h"
 #include "requests/Unit47.h"
 #include "requests/Unit48.h"
+#include "shopfloor/Unit19.h"
+#include "shopfloor/Unit24.h"
 #include "shopfloor/Unit45.h"
 #include "shopfloor/Unit76.h"
 #include "shopfloor/Unit77.h"
+#include "shopfloor/Unit78.h"
 #include "technology/Unit10.h"
 #include "technology/Unit33.h"
 #include "technology/Unit4.h"
-#include "warehouse/Unit73.h"
-#include "warehouse/Unit74.h"
 #include "warehouse/Unit36.h"
 #include "warehouse/Unit37.h"
 #include "warehouse/Unit38.h"
 #include "warehouse/Unit39.h"
 #include "warehouse/Unit40.h"
 #include "warehouse/Unit72.h"
+#include "warehouse/Unit73.h"
+#include "warehouse/Unit74.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -92,8 +101,8 @@ void createWindows()
     create(Form9);
     create(Form10);
     // create(Form11);
-    // create(Form18);
-    // create(Form19);
+    create(Form18);
+    create(Form19);
     create(Form14);
     create(Form24);
     create(Form26);
@@ -142,13 +151,13 @@ void createWindows()
     create(Form74);
     create(Form76);
     create(Form77);
-    // create(Form78);
-    // create(Form15);
-    // create(Form16);
-    // create(Form17);
-    // create(Form20);
-    // create(Form21);
-    // create(Form25);
+    create(Form78);
+    create(Form15);
+    create(Form16);
+    create(Form17);
+    create(Form20);
+    create(Form21);
+    create(Form25);
 }
 
 void applyStartupStyle()

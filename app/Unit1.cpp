@@ -16,15 +16,17 @@
 #include "data/Unit6.h"
 #include "purchasing/Unit59.h"
 #include "purchasing/Unit60.h"
+#include "reports/Unit18.h"
 #include "requests/Unit41.h"
 #include "requests/Unit46.h"
+#include "shopfloor/Unit19.h"
 #include "technology/Unit4.h"
 #include "ui_Unit1.h"
 #include "ui_Unit36.h"
 #include "ui_Unit4.h"
 #include "ui_Unit41.h"
-#include "warehouse/Unit74.h"
 #include "warehouse/Unit36.h"
+#include "warehouse/Unit74.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -127,11 +129,12 @@ void TForm1::buildMenu()
     QAction *n11 = new QAction(QStringLiteral("Табель по времени"), MainMenu1);
     n11->setObjectName(QStringLiteral("N11"));
     n11->setVisible(false);
+    connect(n11, &QAction::triggered, this, Platform::handler(this, &TForm1::N11Click));
     MainMenu1->addAction(n11);
     m_items.insert(QStringLiteral("N11"), n11);
     QMenu *n7 = submenu(QStringLiteral("N7"), QStringLiteral("Отчеты"));
     n7->menuAction()->setVisible(false);
-    menuItem(n7, QStringLiteral("N10"), QStringLiteral("Сводные отчеты"));
+    menuItem(n7, QStringLiteral("N10"), QStringLiteral("Сводные отчеты"), &TForm1::N10Click);
 
     QMenu *n12 = submenu(QStringLiteral("N12"), QStringLiteral("База"));
     menuItem(n12, QStringLiteral("N28"), QStringLiteral("Очистить базу"), &TForm1::N28Click);
@@ -331,6 +334,16 @@ void TForm1::N28Click()
     control->close();
     action.commit();
     Platform::terminate();
+}
+
+void TForm1::N11Click()
+{
+    TForm19::OpenFor(QDate::currentDate());
+}
+
+void TForm1::N10Click()
+{
+    TForm18::OpenPreviousMonth(QDate::currentDate());
 }
 
 void TForm1::Timer1Timer()

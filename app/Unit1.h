@@ -58,6 +58,8 @@ public:
     void N25Click(); // Номенклатура (текущее производство)
     void N5Click();
     void N28Click();
+    void N11Click(); // Табель по времени
+    void N10Click(); // Сводные отчеты
     void Timer1Timer();
 
     Ui::TForm1 *ui() const { return m_ui.get(); }

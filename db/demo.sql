@@ -276,4 +276,31 @@ BEGIN
 END
 $$;
 
+-- Timesheets: auxiliary work of two workers on the weekdays of this month so far (and the
+-- whole of last month), with their hour records and the matching timesheet rows.
+INSERT INTO accounts_dep.fatigue(id_o, id_p, id_nom, d_date, i_mnth, i_year, i_smena, cnt, price, i_night)
+SELECT 7777, w.id, 4, d::date, extract(month FROM d)::int, extract(year FROM d)::int, 1, w.hours, 180.00, 0
+  FROM (VALUES (6, 4), (7, 2)) AS w(id, hours),
+       generate_series(date_trunc('month', current_date) - interval '1 month', current_date - 1, interval '1 day') d
+ WHERE extract(isodow FROM d) < 6;
+DO $$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN SELECT id_p, i_mnth, i_year, extract(day FROM d_date)::int AS day, cnt
+               FROM accounts_dep.fatigue WHERE id_o = 7777
+    LOOP
+        UPDATE accounts_dep.h_tabel SET i_type = i_type
+         WHERE w_id = r.id_p AND i_type = 7777 AND i_night = 0 AND month = r.i_mnth AND year = r.i_year;
+        IF NOT FOUND THEN
+            INSERT INTO accounts_dep.h_tabel(w_id, month, year, i_type, i_night)
+            VALUES (r.id_p, r.i_mnth, r.i_year, 7777, 0);
+        END IF;
+        EXECUTE format('UPDATE accounts_dep.h_tabel SET d%s = $1 WHERE w_id = $2 AND i_type = 7777 AND i_night = 0 '
+                       'AND month = $3 AND year = $4', r.day)
+          USING r.cnt, r.id_p, r.i_mnth, r.i_year;
+    END LOOP;
+END
+$$;
+
 COMMIT;

@@ -11,3 +11,4 @@ export ZEMRA_TEST_TEMPLATE=zemra_bench
 "$BUILD_DIR/bench/bench_startup"
 "$BUILD_DIR/bench/bench_receipt_accept"
 "$BUILD_DIR/bench/bench_release_issue"
+"$BUILD_DIR/bench/bench_timesheet_export"

@@ -12,6 +12,7 @@ PACKAGES=(
   postgresql-15 postgresql-client-15 libpq-dev
   unixodbc unixodbc-dev odbc-postgresql
   libxlsxwriter-dev
+  poppler-utils python3-openpyxl
   xvfb xauth
 )
 # Building and checking the Debian package.

@@ -543,6 +543,8 @@ private Q_SLOTS:
 
     void releaseOpensWithTheLine()
     {
+        // Only the raw-material warehouse holds pipe here.
+        SQL_EXEC(QStringLiteral("delete from stk_stocks.stock where id_ii=%1 and id_stock=21").arg(Pipe));
         setStock(Raw, Pipe, QStringLiteral("50"));
         setStock(Blanks, Pipe, QStringLiteral("3"), QStringLiteral("3")); // nothing free: not offered
         setStock(Raw, Ral7024, QStringLiteral("0"));                      // not free, still offered

@@ -221,7 +221,7 @@ private Q_SLOTS:
                                 ds->field(QStringLiteral("price")).asString();
             pipe.sort();
             QCOMPARE(pipe,
-                     QStringList({"Склад металлопроката/260/135,75", "Склад сырья и материалов/900/135,75"}));
+                     QStringList({"Склад металлопроката/260/135,75", "Склад сырья и материалов/880/135,75"}));
             // "Перемещение" moves the current row.
             QVERIFY(ds->locate(QStringLiteral("id_ii"), Pipe));
             const QString item = ds->field(QStringLiteral("ii_caption")).asString().trimmed();
@@ -530,7 +530,7 @@ private Q_SLOTS:
         // (900 x 135.75 + 400 x 130) / 1300 = 133.980769...
         QTest::newRow("stocked elsewhere") << Pipe << "400"
                                            << "130"
-                                           << "8/900/0/133.980769 21/400/0/133.980769"
+                                           << "8/900/20/133.980769 21/400/0/133.980769"
                                            << "133.980769";
     }
 

@@ -1,0 +1,58 @@
+#include "reports/ReportForm.h"
+
+#include "data/Dataset.h"
+#include "data/Unit6.h"
+
+using namespace Reports;
+
+ReportForm::ReportForm(const QString &formName, const QString &queryName, const QString &sql, QObject *parent)
+    : QObject(parent)
+{
+    setObjectName(formName);
+    m_query = new Dataset(DataModule6->ADO_DB, queryName, sql, this);
+}
+
+const Prepared &ReportForm::Prepare()
+{
+    m_prepared = prepare(layout(), Rows::fromDataset(m_query));
+    return m_prepared;
+}
+
+void ReportForm::Preview()
+{
+    preview(m_prepared, QRLabel1.trimmed(), m_zoom);
+}
+
+namespace ReportBands {
+
+Band title(const QString &text, double width)
+{
+    Band b;
+    b.height = 9;
+    Element e = Element::label(0, width, text, Qt::AlignLeft, true);
+    b.elements << e;
+    return b;
+}
+
+Band pageFooter(double width)
+{
+    Band b;
+    b.height = 6;
+    b.lineAbove = true;
+    b.elements << Element::pageNumber(width - 40, 40);
+    return b;
+}
+
+Band captions(const QList<Element> &elements)
+{
+    Band b;
+    b.height = 6;
+    b.lineBelow = true;
+    for (Element e : elements) {
+        e.bold = true;
+        b.elements << e;
+    }
+    return b;
+}
+
+} // namespace ReportBands

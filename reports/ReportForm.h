@@ -1,0 +1,49 @@
+#pragma once
+
+#include "reports/Report.h"
+#include "reports/ReportRender.h"
+
+#include <QObject>
+#include <QString>
+
+class Dataset;
+
+// A report window: one banded layout and the query that feeds it. It is never shown itself: the
+// caller sets the query's parameters and filter, opens it, sets the title label, prepares the
+// report and shows the standard preview, then closes the query.
+class ReportForm : public QObject
+{
+    Q_OBJECT
+public:
+    ReportForm(const QString &formName, const QString &queryName, const QString &sql,
+               QObject *parent = nullptr);
+
+    Dataset *query() const { return m_query; }
+    // The title label's caption (the caller replaces the designed one).
+    QString QRLabel1 = QStringLiteral("QRLabel1");
+
+    // Runs the layout over the open query's visible records.
+    const Reports::Prepared &Prepare();
+    const Reports::Prepared &prepared() const { return m_prepared; }
+    // The standard preview of the prepared report, from which it can be printed.
+    void Preview();
+
+    virtual Reports::Layout layout() const = 0;
+
+protected:
+    Reports::Zoom m_zoom = Reports::Zoom::PageWidth;
+
+private:
+    Dataset *m_query;
+    Reports::Prepared m_prepared;
+};
+
+// Shared pieces of the production layouts.
+namespace ReportBands {
+// The title band holding the title label.
+Reports::Band title(const QString &text, double width);
+// The page footer with the page number at the right.
+Reports::Band pageFooter(double width);
+// Captions over the columns, bold, with a rule below.
+Reports::Band captions(const QList<Reports::Element> &elements);
+} // namespace ReportBands
