@@ -661,7 +661,24 @@ private Q_SLOTS:
             QCOMPARE(Catalog::currentId(ds), SentRequest);
             QCOMPARE(ds->field(QStringLiteral("s_person_caption")).asString(),
                      QStringLiteral("Васильева Татьяна Юрьевна"));
+
+            // The automatic request, still drawn up, has no supplier: the card says so until one
+            // is chosen.
+            QVERIFY(ds->locate(QStringLiteral("id"), AutoRequest));
+            Platform::Testing::onModal(QStringLiteral("TForm61"), [](QDialog *d) {
+                Ui::TForm61 *card = Form61->ui();
+                QVERIFY(card->Edit1->text().isEmpty());
+                card->Button1->click();
+                QVERIFY(d->isVisible());
+                Form61->JurPersonId = 4;
+                card->Button1->click();
+                QVERIFY(!d->isVisible());
+            });
+            reg->Button2->click();
+            QCOMPARE(ds->field(QStringLiteral("s_jp_caption")).asString(),
+                     QStringLiteral("ООО «МеталлТорг»"));
         });
+        QCOMPARE(boxTexts(), QStringList({"Все поля должны быть заполнены!"}));
         QCOMPARE(value(QStringLiteral("select d_in from stk_purchase.purchase_doc where id=3")),
                  QStringLiteral("2026-05-02"));
     }
