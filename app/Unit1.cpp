@@ -14,6 +14,8 @@
 #include "catalogs/Unit8.h"
 #include "data/Action.h"
 #include "data/Unit6.h"
+#include "purchasing/Unit59.h"
+#include "purchasing/Unit60.h"
 #include "reports/Unit18.h"
 #include "requests/Unit41.h"
 #include "requests/Unit46.h"
@@ -106,8 +108,8 @@ void TForm1::buildMenu()
     menuItem(n2, QStringLiteral("N20"), QStringLiteral("Администрарование"), &TForm1::N20Click);
 
     QMenu *n29 = submenu(QStringLiteral("N29"), QStringLiteral("Снабжение"));
-    menuItem(n29, QStringLiteral("N30"), QStringLiteral("Потребность"));
-    menuItem(n29, QStringLiteral("N31"), QStringLiteral("Закупка"));
+    menuItem(n29, QStringLiteral("N30"), QStringLiteral("Потребность"), &TForm1::N30Click);
+    menuItem(n29, QStringLiteral("N31"), QStringLiteral("Закупка"), &TForm1::N31Click);
 
     QMenu *n13 = submenu(QStringLiteral("N13"), QStringLiteral("Склады"));
     menuItem(n13, QStringLiteral("N15"), QStringLiteral("Склад сырья и заготовок"), &TForm1::N15Click);
@@ -273,6 +275,20 @@ void TForm1::N27Click()
 {
     // The log sets itself up when it is shown.
     Platform::showModal(Form45);
+}
+
+void TForm1::N30Click()
+{
+    Form59->gds_needed->open();
+    Platform::showModal(Form59);
+    Form59->gds_needed->close();
+}
+
+void TForm1::N31Click()
+{
+    Form60->purchase_doc->open();
+    Platform::showModal(Form60);
+    Form60->purchase_doc->close();
 }
 
 void TForm1::N33Click()

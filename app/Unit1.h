@@ -52,6 +52,8 @@ public:
     void N20Click(); // Администрарование
     void N17Click(); // Заявки в производство
     void N27Click(); // Табель: the production log
+    void N30Click(); // Потребность
+    void N31Click(); // Закупка
     void N33Click(); // Движение
     void N15Click(); // Склад сырья и заготовок
     void N25Click(); // Номенклатура (текущее производство)

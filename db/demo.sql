@@ -246,6 +246,16 @@ INSERT INTO mnf_proc_tech.tp_operation(id, app_spec_id, tp_id, operation_id, cnt
     (3, 5, 3, 10, 10, 0, 3);
 -- ---------------------------------------------------------------------------
 
+-- Purchasing: an automatic request the reserve made for the posts' pipe shortage (no
+-- supplier yet), and a hand-made request for sheet and bolts already sent to purchase.
+INSERT INTO stk_purchase.purchase_doc(id, id_jur_person, id_person, d_in, d_date, state, is_ai) VALUES
+    (2, 0, 2,  current_date - 2, current_date - 3 + time '11:05', 0, 1),
+    (3, 4, 12, current_date + 4, current_date - 2 + time '10:30', 1, 0);
+INSERT INTO stk_purchase.purchase_spec(id_purchase_doc, id_gds, cnt, cnt_need, gds_price, state, id_app_spec) VALUES
+    (2, 3, 30,   30,   0,     0, 2),
+    (3, 1, 500,  500,  91.00, 1, 0),
+    (3, 4, 2000, 2000, 4.10,  1, 0);
+
 -- Move every key sequence past the ids given above.
 DO $$
 DECLARE

@@ -412,6 +412,8 @@ private Q_SLOTS:
         QFETCH(int, state);
 
         SQL_EXEC(QStringLiteral("delete from stk_stocks.stock"));
+        // The demo's open automatic request would take the shortages in; each row sets its own.
+        SQL_EXEC(QStringLiteral("delete from stk_purchase.purchase_doc where is_ai=1"));
         int item = Bracket, source = BracketBlank, warehouse = Blanks, colour = Ral7024;
         if (kind == QLatin1String("bought")) {
             item = Post;
