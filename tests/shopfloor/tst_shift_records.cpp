@@ -542,6 +542,38 @@ private Q_SLOTS:
         QCOMPARE(str(QStringLiteral("select accounts_dep.smena__accept_row_hwo(502)")), QStringLiteral("0"));
     }
 
+    // Over the ODBC driver: the save's writes sent together in one request, and the timesheet
+    // function run as a statement. Rolled back: the data source's database is shared.
+    void writesTogetherOverOdbc()
+    {
+        Fixture::registerOdbcDataSource(QStringLiteral("shift_dsn"));
+        Connection odbc(QStringLiteral("shift_odbc"));
+        odbc.setConnectionString(
+            QStringLiteral("Provider=MSDASQL.1;Password=vexmolb;User ID=sys;Data Source=shift_dsn"));
+        odbc.open();
+        const auto one = [&](const QString &sql) {
+            return QString::fromUtf8(odbc.query(sql)->raw(0, 0).toByteArray());
+        };
+        odbc.begin();
+        const QString person =
+            one(QStringLiteral("insert into cmn_contractor.person(s_caption) values ('ODBC') returning id"));
+        QCOMPARE(one(QStringLiteral("select accounts_dep.lock_worker(%1)").arg(person)), person);
+        odbc.execute(
+            QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena, d1) values (%1, 1, "
+                           "2030, 1, 7);\nupdate accounts_dep.h_tabel set d2=3 where w_id=%1;\nupdate "
+                           "accounts_dep.h_tabel set d3=4 where w_id=%1")
+                .arg(person));
+        odbc.execute(
+            QStringLiteral("select accounts_dep.put_tabel_day(%1, 1, to_date('05.01.2030', 'DD.MM.YYYY'))")
+                .arg(person));
+        QCOMPARE(
+            one(QStringLiteral("select count(*) || ':' || d1 || '/' || d2 || '/' || d3 || '/' || d5 from "
+                               "accounts_dep.h_tabel where w_id=%1 group by d1, d2, d3, d5")
+                    .arg(person)),
+            QStringLiteral("1:7/3/4/0"));
+        odbc.rollback();
+    }
+
     // The log: a weekend day is marked, shift 2 stays empty until "Обновить", title clicks toggle.
     void logDayShiftAndSort()
     {
