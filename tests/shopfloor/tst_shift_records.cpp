@@ -263,6 +263,31 @@ private Q_SLOTS:
         QCOMPARE(str(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("3"));
     }
 
+    // A crew member who would pass 24 hours that day: the sharing is refused whole and the crew
+    // stays to be corrected.
+    void crewMemberAbove24Hours()
+    {
+        SQL_EXEC(QStringLiteral("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, kol_vo, time, "
+                                "id_doc, id_doc_item) values (current_date, 2, 3, 1, 2, 1, 20, 101, 101)"));
+        Entry e;
+        e.pieces = QStringLiteral("4");
+        e.hours = QStringLiteral("8");
+        addRecord(e, [](Ui::TForm11 *ui) {
+            chooseWorkerInList(Petrov);
+            ui->Button7->click();
+            ui->Button9->click();
+            const QStringList boxes = boxTexts();
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY(boxes.first().startsWith(QStringLiteral("Невозможно сохранить данные в БД!")));
+            QVERIFY(boxes.first().contains(QStringLiteral("больше 24 часов")));
+            QVERIFY(Form11->isVisible());
+            QCOMPARE(Form11->fio_smena_gds->recordCount(), 1);
+        });
+        QCOMPARE(str(QStringLiteral("select string_agg(w_id || ':' || kol_vo::float8, ' ' order by id) from "
+                                    "accounts_dep.smena")),
+                 QStringLiteral("2:1 1:4"));
+    }
+
     // "Выход" discards a crew that was not shared; the record stays as saved.
     void exitDiscardsUnsharedCrew()
     {
