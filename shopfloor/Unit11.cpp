@@ -15,7 +15,7 @@
 #include "warehouse/Unit72.h"
 
 #include <QMouseEvent>
-#include <cmath>
+#include <optional>
 
 TForm11 *Form11 = nullptr;
 
