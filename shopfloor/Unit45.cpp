@@ -9,6 +9,7 @@
 #include "reports/Unit18.h"
 #include "shopfloor/Unit11.h"
 #include "shopfloor/Unit19.h"
+#include "shopfloor/Unit76.h"
 #include "shopfloor/Unit78.h"
 #include "ui_Unit11.h"
 #include "ui_Unit45.h"
@@ -125,6 +126,7 @@ TForm45::TForm45(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm45::Button1Click));
     connect(m_ui->Button5, &QPushButton::clicked, this, Platform::handler(this, &TForm45::Button5Click));
     connect(m_ui->Button8, &QPushButton::clicked, this, Platform::handler(this, &TForm45::Button8Click));
+    connect(m_ui->Button9, &QPushButton::clicked, this, Platform::handler(this, &TForm45::Button9Click));
     connect(grid, &DBGrid::dblClick, this, Platform::handler(this, &TForm45::DBGrid2DblClick));
     connect(grid, &DBGrid::titleClick, this, Platform::handler(this, &TForm45::DBGrid2TitleClick));
     connect(m_ui->DateT, &QDateEdit::dateChanged, this, [this] {
@@ -183,6 +185,7 @@ QAction *TForm45::item(const QString &name) const
 void TForm45::setLogRights(bool edit, bool accept)
 {
     m_ui->Button1->setEnabled(edit);
+    m_ui->Button9->setEnabled(edit);
     m_ui->Button2->setEnabled(edit);
     m_ui->Button3->setEnabled(edit);
     m_ui->Button5->setEnabled(accept);
@@ -192,7 +195,8 @@ void TForm45::restrictForEconom()
 {
     for (QWidget *w : std::initializer_list<QWidget *>{
              m_ui->Button1, m_ui->Button2, m_ui->Button3, m_ui->RadioButton1, m_ui->RadioButton2,
-             m_ui->RadioButton3, m_ui->RadioButton4, m_ui->CBox1, m_ui->Button8, m_ui->DBGrid2, m_ui->DateT})
+             m_ui->RadioButton3, m_ui->RadioButton4, m_ui->CBox1, m_ui->Button8, m_ui->Button9, m_ui->DBGrid2,
+             m_ui->DateT})
         w->setEnabled(false);
 }
 
@@ -271,6 +275,12 @@ void TForm45::Button8Click()
             s->open();
         }
     });
+}
+
+// The only way to the hour records of auxiliary and average-piecework work: the foreman's day.
+void TForm45::Button9Click()
+{
+    Form76->showForDate(m_ui->DateT->date());
 }
 
 void TForm45::Button1Click()

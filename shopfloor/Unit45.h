@@ -49,6 +49,7 @@ public:
     void Button1Click(); // "Добавить"
     void Button5Click(); // "Принять" (the planners' double click)
     void Button8Click(); // "Обновить"
+    void Button9Click(); // "Ср.сд./хоз. работы": the hourly work of the log's day
     void DBGrid2DblClick();
     void DBGrid2TitleClick(int column);
 
