@@ -73,6 +73,16 @@ private Q_SLOTS:
 
     void allowed()
     {
+        try {
+            allowedSteps();
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(e.text()));
+        }
+    }
+
+private:
+    void allowedSteps()
+    {
         const int item = Fixture::item(QStringLiteral("Лист"));
         const int store = Fixture::department(QStringLiteral("Склад"), 2);
         // Stock changes by an everyday login are journalled by the server on its behalf.
@@ -88,13 +98,12 @@ private Q_SLOTS:
                 .toString(),
             QStringLiteral("planner1 7 7"));
         // The keys go on being drawn.
-        Fixture::exec(
-            QStringLiteral("insert into mnf_app.app_doc(id_jur_person, id_person) values (7777, 0)"));
+        SQL_EXEC(QStringLiteral("select nextval(pg_get_serial_sequence('mnf_app.app_doc', 'id'))"));
         // An administrator empties the documents and ledgers, keys restarting.
         Fixture::connectAs(QStringLiteral("senior1"), QStringLiteral("senior1"));
         for (const char *schema : {"mnf_app", "stk_stocks", "stk_purchase"})
-            Fixture::exec(QStringLiteral("select truncate_tables('%1')").arg(QLatin1String(schema)));
-        Fixture::exec(QStringLiteral("truncate table accounts_dep.smena"));
+            SQL_EXEC(QStringLiteral("select truncate_tables('%1')").arg(QLatin1String(schema)));
+        SQL_EXEC(QStringLiteral("truncate table accounts_dep.smena"));
         Fixture::connectAs();
         QCOMPARE(Fixture::scalar(QStringLiteral("select count(*) from stk_stocks.stk_move")).toInt(), 0);
         QCOMPARE(Fixture::scalar(
@@ -104,6 +113,7 @@ private Q_SLOTS:
                  1);
     }
 
+private Q_SLOTS:
     // Day-first date texts do not lean on a database setting a dump and restore would drop.
     void dateStyleIsTheConnectionsOwn()
     {
