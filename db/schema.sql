@@ -1071,24 +1071,25 @@ $$;
 -- Server functions
 ------------------------------------------------------------------------------
 
--- Empties every table of one application schema in a single TRUNCATE (so
--- references inside the schema do not stand in the way), puts back the
--- schema's reference rows and restarts its keys. Runs with the caller's
--- rights: only holders of TRUNCATE (zemra_admins) get through. A table of
--- another schema referencing this one by foreign key makes it fail rather
--- than be emptied too.
+-- Empties every table of one document or ledger schema in a single TRUNCATE
+-- (so references inside the schema do not stand in the way), puts back the
+-- schema's reference rows and restarts its keys. Runs with its owner's rights
+-- (restarting a key is the owner's alone) for members of zemra_admins only. A
+-- table of another schema referencing this one by foreign key makes it fail
+-- rather than be emptied too.
 CREATE FUNCTION public.truncate_tables(p_schema text) RETURNS integer
-LANGUAGE plpgsql SECURITY INVOKER AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
     v_tables text;
     v_count  integer;
     r        record;
 BEGIN
-    IF p_schema IS NULL OR p_schema NOT IN (
-        'accounts_dep', 'adm_role', 'cmn_classifier', 'cmn_contractor', 'cmn_department',
-        'cmn_gds_and_srv', 'cmn_inventory_items', 'cmn_msm', 'hrms_staffpos', 'mnf_app',
-        'mnf_doc', 'mnf_operation', 'mnf_proc_tech', 'stk_purchase', 'stk_stocks') THEN
-        RAISE EXCEPTION 'schema "%" is not an application schema', p_schema
+    -- Only the administrators empty the documents and ledgers; catalogs are never emptied.
+    IF NOT pg_has_role(session_user, 'zemra_admins', 'MEMBER') THEN
+        RAISE EXCEPTION 'Недостаточно прав для очистки базы.' USING ERRCODE = 'insufficient_privilege';
+    END IF;
+    IF p_schema IS NULL OR p_schema NOT IN ('mnf_app', 'stk_purchase', 'stk_stocks') THEN
+        RAISE EXCEPTION 'schema "%" holds no documents to empty', p_schema
               USING ERRCODE = 'invalid_schema_name';
     END IF;
 
@@ -1448,6 +1449,41 @@ BEGIN
     END LOOP;
 END
 $$;
+
+-- ---- Rights the server keeps whatever a client does ------------------------
+-- Keys are drawn from their sequences, never set: setval is the owner's.
+DO $$
+DECLARE
+    s text;
+BEGIN
+    FOREACH s IN ARRAY ARRAY[
+        'public', 'accounts_dep', 'adm_role', 'cmn_classifier', 'cmn_contractor', 'cmn_department',
+        'cmn_gds_and_srv', 'cmn_inventory_items', 'cmn_msm', 'hrms_staffpos', 'mnf_app',
+        'mnf_doc', 'mnf_operation', 'mnf_proc_tech', 'stk_purchase', 'stk_stocks']
+    LOOP
+        EXECUTE format('REVOKE UPDATE ON ALL SEQUENCES IN SCHEMA %I FROM zemra_users', s);
+        EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I REVOKE UPDATE ON SEQUENCES FROM zemra_users', s);
+        -- "Очистить базу" empties documents and ledgers only, never a catalog.
+        IF s NOT IN ('mnf_app', 'stk_purchase', 'stk_stocks') THEN
+            EXECUTE format('REVOKE TRUNCATE ON ALL TABLES IN SCHEMA %I FROM zemra_admins', s);
+            EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I REVOKE TRUNCATE ON TABLES FROM zemra_admins', s);
+        END IF;
+    END LOOP;
+END
+$$;
+GRANT TRUNCATE ON mnf_proc_tech.tp_operation, accounts_dep.smena, accounts_dep.h_tabel,
+    accounts_dep.person_temp, accounts_dep.smena_gds_use TO zemra_admins;
+REVOKE EXECUTE ON FUNCTION public.truncate_tables(text) FROM PUBLIC, zemra_users;
+GRANT EXECUTE ON FUNCTION public.truncate_tables(text) TO zemra_admins;
+
+-- The movement journal is written by its trigger alone; everyone reads it.
+REVOKE INSERT, UPDATE, DELETE ON stk_stocks.stk_move FROM zemra_users, zemra_admins;
+ALTER FUNCTION stk_stocks.stock_move() SECURITY DEFINER SET search_path = pg_catalog, public;
+
+-- The version row: a client writes its build stamp, never the decimal delimiter.
+REVOKE INSERT, UPDATE, DELETE ON public.ver FROM zemra_users, zemra_admins;
+GRANT UPDATE (d, t) ON public.ver TO zemra_users;
+-- ---- end of rights ----------------------------------------------------------
 
 -- The reference rules are part of the schema, not data.
 REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON public.loose_ref FROM zemra_users, zemra_admins;
