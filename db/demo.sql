@@ -294,56 +294,50 @@ END
 $$;
 
 -- ---------------------------------------------------------------------------
--- Finished goods and shipping: a request for brackets in two colours, made and
--- received into the finished-goods warehouse at their cost (material, labour,
--- paint), and a shipping request that reserves part of them, ready to ship.
+-- Finished goods and shipping: a request for shelving posts in two colours, made
+-- and received into the finished-goods warehouse at their cost (material 270,
+-- labour 46 and paint per post), and a shipping request that reserves part of
+-- them, ready to ship.
 DO $$
 DECLARE
-    v_doc   integer;
+    v_doc  integer;
     v_grey integer;
-    v_red   integer;
-    v_in    integer;
-    v_out   integer;
+    v_red  integer;
+    v_in   integer;
+    v_out  integer;
 BEGIN
     INSERT INTO mnf_app.app_doc(d_date, id_jur_person, id_person, d_mnf, d_out)
     VALUES (current_date - 15 + time '10:05', 3, 2, current_date - 3, current_date + 1)
     RETURNING id INTO v_doc;
     INSERT INTO mnf_app.app_spec(id_app_doc, id_ii, cnt, done, id_ral, id_gds, price, cost_price, master_id,
                                  state, accept, accept_stock, job_price, gds_price)
-    VALUES (v_doc, 11, 20, 20, 7, 9, 360.00, 310.00, 0, 4, true, 2, 1220.00, 2595.00)
+    VALUES (v_doc, 12, 20, 20, 7, 3, 930.00, 0, 0, 4, true, 2, 920.00, 6885.00)
     RETURNING id INTO v_grey;
     INSERT INTO mnf_app.app_spec(id_app_doc, id_ii, cnt, done, id_ral, id_gds, price, cost_price, master_id,
                                  state, accept, accept_stock, job_price, gds_price)
-    VALUES (v_doc, 11, 10, 10, 6, 9, 365.00, 310.00, 0, 3, true, 2, 610.00, 1305.00)
+    VALUES (v_doc, 12, 10, 10, 6, 3, 940.00, 0, 0, 3, true, 2, 460.00, 3465.00)
     RETURNING id INTO v_red;
     INSERT INTO mnf_app.app_spec_ship(id_app_doc, id_ii, id_ral, cnt, shipped) VALUES
-        (v_doc, 11, 7, 20, 12),
-        (v_doc, 11, 6, 10, 0);
-    -- Their issue lines: blanks and paint.
-    INSERT INTO stk_stocks.spec_out(id_stock_out, id_gds, id_stock, cnt_gds, price, d_datetime, accept,
-                                    id_app_doc, id_app_spec, so_state) VALUES
-        (0, 9, 7, 20,  105.00, current_date - 10 + time '08:30', true, v_doc, v_grey, 0),
-        (0, 7, 8, 1,   495.00, current_date - 10 + time '08:30', true, v_doc, v_grey, 0),
-        (0, 9, 7, 10,  105.00, current_date - 10 + time '08:35', true, v_doc, v_red,   0),
-        (0, 6, 8, 0.5, 510.00, current_date - 10 + time '08:35', true, v_doc, v_red,   0);
+        (v_doc, 12, 7, 20, 12),
+        (v_doc, 12, 6, 10, 0);
 
     -- The receipt order from the welding shop into the finished-goods warehouse.
     INSERT INTO stk_stocks.stock_in(date_in, id_jur_pers, id_department, id_accomp_doc)
     VALUES (current_date - 2, 4, 6, '0') RETURNING id INTO v_in;
     INSERT INTO stk_stocks.spec_in(id_stock_in, id_gds, id_msm, cnt_gds, price, accept, id_app_spec) VALUES
-        (v_in, 11, 4, 20, 3815.00, true, v_grey),
-        (v_in, 11, 4, 10, 1915.00, true, v_red);
+        (v_in, 12, 4, 20, 7805.00, true, v_grey),
+        (v_in, 12, 4, 10, 3925.00, true, v_red);
     UPDATE mnf_app.app_spec SET id_stock_in = v_in WHERE id IN (v_grey, v_red);
     INSERT INTO stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price, gds_price, job_price, ral_price) VALUES
-        (6, 11, 7, 20, 12, 190.75, 105.00, 61.00, 24.75),
-        (6, 11, 6, 10, 0,  191.50, 105.00, 61.00, 25.50);
+        (6, 12, 7, 20, 12, 390.25, 270.00, 46.00, 74.25),
+        (6, 12, 6, 10, 0,  392.50, 270.00, 46.00, 76.50);
 
-    -- Twelve grey brackets reserved for the customer, waiting for the storekeeper.
+    -- Twelve grey posts reserved for the customer, waiting for the storekeeper.
     INSERT INTO stk_stocks.stock_out(id_person, id_jur_pers, id_accomp_doc, date_out)
     VALUES (2, 3, '0', current_date + 1) RETURNING id INTO v_out;
     INSERT INTO stk_stocks.spec_out(id_stock_out, id_gds, id_stock, cnt_gds, price, d_datetime, id_app_doc,
                                     id_app_spec, id_ral, so_state) VALUES
-        (v_out, 11, 6, 12, 360.00, current_date - 1 + time '15:10', v_doc, 0, 7, 0);
+        (v_out, 12, 6, 12, 930.00, current_date - 1 + time '15:10', v_doc, 0, 7, 0);
 END
 $$;
 -- ---- end of finished goods and shipping -----------------------------------

@@ -489,7 +489,7 @@ private Q_SLOTS:
             QVERIFY(!Form70->app_spec->filtered());
             QVERIFY(Form70->ui()->CheckBox1->isChecked());
             QVERIFY(!Form70->ui()->Button1->isEnabled());
-            // The demo's brackets: grey partly in a shipping request, red not yet.
+            // The demo's posts: grey partly in a shipping request, red not yet.
             QStringList rows;
             Dataset *ds = Form70->app_spec;
             for (ds->first(); !ds->eof(); ds->next())

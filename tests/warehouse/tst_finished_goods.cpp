@@ -162,9 +162,9 @@ private Q_SLOTS:
                             ds->field(QStringLiteral("balance")).asString() + QLatin1Char('/') +
                             ds->field(QStringLiteral("price")).asString();
             rows.sort();
-            // The demo's white, grey and red brackets.
-            QVERIFY(rows.contains(QStringLiteral("Кронштейн КР-1/RAL 7024/8/190,75")));
-            QVERIFY(rows.contains(QStringLiteral("Кронштейн КР-1/RAL 3020/10/191,5")));
+            // The demo's grey and red posts.
+            QVERIFY(rows.contains(QStringLiteral("Стойка стеллажа С-2000/RAL 7024/8/390,25")));
+            QVERIFY(rows.contains(QStringLiteral("Стойка стеллажа С-2000/RAL 3020/10/392,5")));
             for (const QString &r : rows)
                 QVERIFY2(!r.startsWith(QLatin1String("Лист")), qPrintable(r));
             // "Перемещение" opens the transfer window for the current row with Tag 50.
