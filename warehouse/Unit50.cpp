@@ -1,5 +1,6 @@
 #include "warehouse/Unit50.h"
 
+#include "app/Catalog.h"
 #include "app/Platform.h"
 #include "data/Unit6.h"
 #include "shipping/Unit67.h"
@@ -75,4 +76,7 @@ void TForm50::Button3Click()
     Form67->Tag = 50;
     Platform::showModal(Form67);
     Form67->stock_out->close();
+    // What was shipped has left the warehouse.
+    if (stock->active())
+        Catalog::reopenAt(stock, stock->recNo());
 }

@@ -69,12 +69,13 @@ int finished(int request, int colour, int ordered, int done, int count, int rese
                             .arg(done)
                             .arg(colour))
             .toInt();
-    Fixture::exec(QStringLiteral(
-                 "insert into mnf_app.app_spec_ship(id_app_doc, id_ii, id_ral, cnt) values (%1, %2, %3, %4)")
-                 .arg(request)
-                 .arg(Shelf)
-                 .arg(colour)
-                 .arg(ordered));
+    Fixture::exec(
+        QStringLiteral(
+            "insert into mnf_app.app_spec_ship(id_app_doc, id_ii, id_ral, cnt) values (%1, %2, %3, %4)")
+            .arg(request)
+            .arg(Shelf)
+            .arg(colour)
+            .arg(ordered));
     Fixture::exec(
         QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values "
                        "(%1, %2, %3, %4, %5, 100)")

@@ -49,12 +49,13 @@ int finishedLine(int request, int colour, int done, const QString &material, con
                             .arg(colour)
                             .arg(material))
             .toInt();
-    Fixture::exec(QStringLiteral("insert into stk_stocks.spec_out(id_stock_out, id_gds, id_stock, cnt_gds, price, "
-                            "id_app_doc, id_app_spec) values (0, %1, 8, 1, %2, %3, %4)")
-                 .arg(colour)
-                 .arg(paint)
-                 .arg(request)
-                 .arg(line));
+    Fixture::exec(
+        QStringLiteral("insert into stk_stocks.spec_out(id_stock_out, id_gds, id_stock, cnt_gds, price, "
+                       "id_app_doc, id_app_spec) values (0, %1, 8, 1, %2, %3, %4)")
+            .arg(colour)
+            .arg(paint)
+            .arg(request)
+            .arg(line));
     for (const QString &rate : rates)
         Fixture::exec(
             QStringLiteral("insert into accounts_dep.smena(data, i_id, o_id, w_id, cena, kol_vo, id_doc, "
