@@ -15,6 +15,9 @@
 #include "warehouse/Unit54.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -117,6 +120,35 @@ void withOrder(int order, const std::function<void(Ui::TForm53 *)> &inOrder)
         Q_EMIT reg->DBGridEh1->dblClick();
         QVERIFY(!Form53->spec_in->active() && !Form53->app_spec_in->active());
     });
+}
+
+// A second workstation: its own connection, in its own thread.
+template <class F> auto onSecondWorkstation(F &&f)
+{
+    return std::async(std::launch::async, [f = std::forward<F>(f)]() {
+        Connection c(QStringLiteral("second_workstation"));
+        c.setConnectionString(QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=%1;SERVER=%2;PORT=%3;"
+                                             "UID=sys;PWD=vexmolb;SSLmode=allow;")
+                                  .arg(Fixture::database(), Fixture::host())
+                                  .arg(Fixture::port()));
+        c.open();
+        return f(&c);
+    });
+}
+
+// Waits (by asking the server) until another session waits for a lock.
+bool someoneWaitsForALock(Connection *c)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000) {
+        const auto rows = c->query(QStringLiteral("select count(*) from pg_stat_activity where datname = "
+                                                  "current_database() and wait_event_type = 'Lock'"));
+        if (rows->raw(0, 0).toByteArray().toInt() > 0)
+            return true;
+        std::this_thread::yield();
+    }
+    return false;
 }
 
 void markLine(int line)
@@ -280,7 +312,8 @@ private Q_SLOTS:
             QStringLiteral("95"));
     }
 
-    // A line is received once: a second save of the order, or another order, takes nothing.
+    // A line is received once: another order saved at the same time, or a second save of the
+    // order, takes nothing.
     void lineIsReceivedOnce()
     {
         const int request = newRequest();
@@ -288,15 +321,27 @@ private Q_SLOTS:
         SQL_EXEC(
             QStringLiteral("update mnf_app.app_spec set accept_stock=1, job_price=50 where id=%1").arg(line));
         const int first = newOrder(FinishedStore), second = newOrder(FinishedStore);
-        {
-            Action action(DataModule6->ADO_DB);
-            QVERIFY(ReceiveFinishedLine(DataModule6->ADO_DB, line, first, FinishedStore));
-            action.commit();
-        }
+        // Another workstation receives the line into the first order and holds its transaction
+        // until this one's receipt into the second order waits for it.
+        std::promise<void> received;
+        auto other = onSecondWorkstation([&](Connection *c) {
+            c->begin();
+            const bool done = ReceiveFinishedLine(c, line, first, FinishedStore);
+            received.set_value();
+            const bool waited = someoneWaitsForALock(c);
+            c->commit();
+            return done && waited;
+        });
+        received.get_future().wait();
         {
             Action action(DataModule6->ADO_DB);
             QVERIFY(!ReceiveFinishedLine(DataModule6->ADO_DB, line, second, FinishedStore));
+            action.commit();
         }
+        QVERIFY(other.get());
+        QCOMPARE(
+            text(QStringLiteral("select count(*) from stk_stocks.spec_in where id_stock_in=%1").arg(second)),
+            QStringLiteral("0"));
         QCOMPARE(shelves(), QStringLiteral("6/7/5/110/100/10/0"));
         // The first order was saved: saving it again from a window opened before is refused.
         withOrder(second, [&](Ui::TForm53 *) {
