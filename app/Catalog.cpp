@@ -227,4 +227,27 @@ QString numberField(const QLineEdit *box, const QString &label)
     return SqlNumber(text);
 }
 
+QString positiveField(const QLineEdit *box, const QString &label, const QString &refusal, double *value)
+{
+    const QString sql = numberField(box, label);
+    const double read = Numbers::readNumber(box->text()).value_or(0);
+    if (!(read > 0))
+        throw InputError(refusal);
+    if (value)
+        *value = read;
+    return sql;
+}
+
+void commaForPoint(QLineEdit *box)
+{
+    QObject::connect(box, &QLineEdit::textEdited, box, [box] {
+        const QString text = box->text();
+        if (!text.contains(QLatin1Char('.')))
+            return;
+        const int pos = box->cursorPosition();
+        box->setText(QString(text).replace(QLatin1Char('.'), QLatin1Char(',')));
+        box->setCursorPosition(pos);
+    });
+}
+
 } // namespace Catalog

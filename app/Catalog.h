@@ -110,4 +110,12 @@ void applyColumnLimits(QWidget *window);
 // for the box's bound column ("Слишком большое число: ...").
 QString numberField(const QLineEdit *box, const QString &label);
 
+// A quantity or price box that must hold a number above zero: numberField, then `refusal` as an
+// InputError for zero or a negative number. The number read is stored in *value when given.
+QString positiveField(const QLineEdit *box, const QString &label, const QString &refusal,
+                      double *value = nullptr);
+
+// A "." typed into the box becomes ",", the workstation's decimal separator.
+void commaForPoint(QLineEdit *box);
+
 } // namespace Catalog

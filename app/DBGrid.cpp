@@ -134,6 +134,11 @@ void DBGrid::setRowColor(DatasetModel::RowColor color)
     m_model->setRowColor(std::move(color));
 }
 
+void DBGrid::setRowFontColor(DatasetModel::RowColor color)
+{
+    m_model->setRowFontColor(std::move(color));
+}
+
 void DBGrid::setMultiSelect(bool on)
 {
     setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);

@@ -44,6 +44,7 @@ public:
     DatasetModel *datasetModel() const { return m_model; }
 
     void setRowColor(DatasetModel::RowColor color);
+    void setRowFontColor(DatasetModel::RowColor color);
     // Several rows can be selected (Ctrl/Shift); selectedRecords() gives their record numbers.
     void setMultiSelect(bool on);
     QList<int> selectedRecords() const;

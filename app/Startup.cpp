@@ -25,6 +25,13 @@
 #include "catalogs/Unit8.h"
 #include "catalogs/Unit9.h"
 #include "data/DbError.h"
+#include "purchasing/Unit59.h"
+#include "purchasing/Unit60.h"
+#include "purchasing/Unit61.h"
+#include "purchasing/Unit62.h"
+#include "purchasing/Unit63.h"
+#include "purchasing/Unit65.h"
+#include "purchasing/Unit66.h"
 #include "reports/Unit15.h"
 #include "reports/Unit16.h"
 #include "reports/Unit17.h"
@@ -44,6 +51,7 @@
 #include "shipping/Unit69.h"
 #include "shipping/Unit70.h"
 #include "shipping/Unit71.h"
+#include "shopfloor/Unit11.h"
 #include "shopfloor/Unit19.h"
 #include "shopfloor/Unit24.h"
 #include "shopfloor/Unit45.h"
@@ -102,7 +110,7 @@ void createWindows()
     create(Form8);
     create(Form9);
     create(Form10);
-    // create(Form11);
+    create(Form11);
     create(Form18);
     create(Form19);
     create(Form14);
@@ -136,13 +144,13 @@ void createWindows()
     create(Form53);
     create(Form54);
     create(Form58);
-    // create(Form59);
-    // create(Form60);
-    // create(Form61);
-    // create(Form62);
-    // create(Form63);
-    // create(Form65);
-    // create(Form66);
+    create(Form59);
+    create(Form60);
+    create(Form61);
+    create(Form62);
+    create(Form63);
+    create(Form65);
+    create(Form66);
     create(Form67);
     create(Form68);
     create(Form69);

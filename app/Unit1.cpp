@@ -14,11 +14,14 @@
 #include "catalogs/Unit8.h"
 #include "data/Action.h"
 #include "data/Unit6.h"
+#include "purchasing/Unit59.h"
+#include "purchasing/Unit60.h"
 #include "reports/Unit18.h"
 #include "requests/Unit41.h"
 #include "requests/Unit46.h"
 #include "shipping/Unit67.h"
 #include "shipping/Unit70.h"
+#include "shopfloor/Unit45.h"
 #include "shopfloor/Unit19.h"
 #include "technology/Unit4.h"
 #include "ui_Unit1.h"
@@ -109,8 +112,8 @@ void TForm1::buildMenu()
     menuItem(n2, QStringLiteral("N20"), QStringLiteral("Администрарование"), &TForm1::N20Click);
 
     QMenu *n29 = submenu(QStringLiteral("N29"), QStringLiteral("Снабжение"));
-    menuItem(n29, QStringLiteral("N30"), QStringLiteral("Потребность"));
-    menuItem(n29, QStringLiteral("N31"), QStringLiteral("Закупка"));
+    menuItem(n29, QStringLiteral("N30"), QStringLiteral("Потребность"), &TForm1::N30Click);
+    menuItem(n29, QStringLiteral("N31"), QStringLiteral("Закупка"), &TForm1::N31Click);
 
     QMenu *n13 = submenu(QStringLiteral("N13"), QStringLiteral("Склады"));
     menuItem(n13, QStringLiteral("N15"), QStringLiteral("Склад сырья и заготовок"), &TForm1::N15Click);
@@ -120,7 +123,7 @@ void TForm1::buildMenu()
     QMenu *n18 = submenu(QStringLiteral("N18"), QStringLiteral("Производство"));
     menuItem(n18, QStringLiteral("N25"), QStringLiteral("Номенклатура"), &TForm1::N25Click);
     menuItem(n18, QStringLiteral("N26"), QStringLiteral("Заявки")); // always greyed out
-    menuItem(n18, QStringLiteral("N27"), QStringLiteral("Табель"));
+    menuItem(n18, QStringLiteral("N27"), QStringLiteral("Табель"), &TForm1::N27Click);
 
     QMenu *n16 = submenu(QStringLiteral("N16"), QStringLiteral("Маркетинг"));
     menuItem(n16, QStringLiteral("N17"), QStringLiteral("Заявки в производство"), &TForm1::N17Click);
@@ -270,6 +273,26 @@ void TForm1::N17Click()
     Platform::showModal(Form41);
     DataModule6->app_doc->close();
     DataModule6->stock->close();
+}
+
+void TForm1::N27Click()
+{
+    // The log sets itself up when it is shown.
+    Platform::showModal(Form45);
+}
+
+void TForm1::N30Click()
+{
+    Form59->gds_needed->open();
+    Platform::showModal(Form59);
+    Form59->gds_needed->close();
+}
+
+void TForm1::N31Click()
+{
+    Form60->purchase_doc->open();
+    Platform::showModal(Form60);
+    Form60->purchase_doc->close();
 }
 
 void TForm1::N33Click()

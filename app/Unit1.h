@@ -51,6 +51,9 @@ public:
     void N6Click();  // Операции
     void N20Click(); // Администрарование
     void N17Click(); // Заявки в производство
+    void N27Click(); // Табель: the production log
+    void N30Click(); // Потребность
+    void N31Click(); // Закупка
     void N33Click(); // Движение
     void N15Click(); // Склад сырья и заготовок
     void N14Click(); // Склад ГП и заготовок

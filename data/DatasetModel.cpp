@@ -90,6 +90,11 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         return {};
     }
     if (role == Qt::ForegroundRole) {
+        if (m_rowFontColor) {
+            const QColor c = m_rowFontColor(m_ds, index.row());
+            if (c.isValid())
+                return c;
+        }
         // The two row colours are light: keep their text dark in every style.
         if (m_rowColor && m_rowColor(m_ds, index.row()).isValid())
             return QColor(Qt::black);
@@ -138,6 +143,13 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 void DatasetModel::setRowColor(RowColor color)
 {
     m_rowColor = std::move(color);
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void DatasetModel::setRowFontColor(RowColor color)
+{
+    m_rowFontColor = std::move(color);
     if (rowCount() > 0)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }

@@ -41,6 +41,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     void setRowColor(RowColor color);
+    // A row's text colour: invalid for the default (dark on a coloured row).
+    void setRowFontColor(RowColor color);
 
     QString fieldOf(int column) const;
     // A title click: sorts the dataset by that column's field, ascending first, then toggling.
@@ -55,4 +57,5 @@ private:
     QVector<Column> m_columns;
     QVector<int> m_fieldOf; // model column -> dataset column (-1 when the field is missing)
     RowColor m_rowColor;
+    RowColor m_rowFontColor;
 };

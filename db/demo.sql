@@ -246,6 +246,16 @@ INSERT INTO mnf_proc_tech.tp_operation(id, app_spec_id, tp_id, operation_id, cnt
     (3, 5, 3, 10, 10, 0, 3);
 -- ---------------------------------------------------------------------------
 
+-- Purchasing: an automatic request the reserve made for the posts' pipe shortage (no
+-- supplier yet), and a hand-made request for sheet and bolts already sent to purchase.
+INSERT INTO stk_purchase.purchase_doc(id, id_jur_person, id_person, d_in, d_date, state, is_ai) VALUES
+    (2, 0, 2,  current_date - 2, current_date - 3 + time '11:05', 0, 1),
+    (3, 4, 12, current_date + 4, current_date - 2 + time '10:30', 1, 0);
+INSERT INTO stk_purchase.purchase_spec(id_purchase_doc, id_gds, cnt, cnt_need, gds_price, state, id_app_spec) VALUES
+    (2, 3, 30,   30,   0,     0, 2),
+    (3, 1, 500,  500,  91.00, 1, 0),
+    (3, 4, 2000, 2000, 4.10,  1, 0);
+
 -- Move every key sequence past the ids given above.
 DO $$
 DECLARE
@@ -292,6 +302,50 @@ BEGIN
     END LOOP;
 END
 $$;
+
+-- ---- Production log: shift work records ------------------------------------
+-- Request 3 also orders 60 brackets in RAL 9016, released and in production.
+-- Three days of records across shifts and workers advance them: all 60 bent
+-- (the blanks consumed) and 40 welded. The oldest day's records are accepted
+-- with their material use; the timesheet cells follow the records.
+DO $$
+DECLARE
+    v_line integer;
+BEGIN
+    INSERT INTO mnf_app.app_spec(id_app_doc, id_ii, cnt, done, id_ral, id_gds, price, cost_price, state, accept)
+    VALUES (3, 11, 60, 40, 5, 9, 355.00, 310.00, 2, true) RETURNING id INTO v_line;
+    INSERT INTO mnf_app.app_spec_ship(id_app_doc, id_ii, id_ral, cnt) VALUES (3, 11, 5, 60);
+
+    -- progress per operation: bending complete, welding under way
+    INSERT INTO mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, cnt, done, orderby)
+    SELECT v_line, o.id_proc_tech, o.id, 60, CASE o.id WHEN 3 THEN 60 WHEN 4 THEN 40 ELSE 0 END, o.orderby
+      FROM mnf_operation.operation o WHERE o.id_proc_tech = 2;
+
+    -- the blanks and paint issued for the line; the blanks already consumed
+    INSERT INTO stk_stocks.spec_out(id_gds, id_stock, cnt_gds, price, accept, id_app_doc, id_app_spec, d_datetime) VALUES
+        (9, 7, 60, 105.00, true, 3, v_line, current_date - 4 + time '08:10'),
+        (5, 8, 3,  480.00, true, 3, v_line, current_date - 4 + time '08:10');
+    UPDATE stk_stocks.stock SET count = count - 60 WHERE id_stock = 7 AND id_ii = 9;
+    UPDATE stk_stocks.stock SET reserve = reserve + 3 WHERE id_stock = 8 AND id_ii = 5;
+
+    INSERT INTO accounts_dep.smena(data, smena, i_id, o_id, w_id, cena, kol_vo, brak, time, ok, vvod,
+                                   id_doc, id_doc_item, id_gds_use) VALUES
+        (current_date - 3, 1, 11, 3, 5, 12.00, 30, 0, 8, 'ok', current_date - 3 + time '16:05', 3, v_line, 9),
+        (current_date - 3, 2, 11, 3, 4, 12.00, 20, 1, 8, 'ok', current_date - 3 + time '23:40', 3, v_line, 9),
+        (current_date - 2, 1, 11, 3, 5, 12.00, 10, 0, 4, 'no', current_date - 2 + time '12:10', 3, v_line, 9),
+        (current_date - 2, 1, 11, 4, 6, 25.00, 12, 0, 4, 'no', current_date - 2 + time '16:30', 3, v_line, 9),
+        (current_date - 1, 1, 11, 4, 6, 25.00, 10, 0, 8, 'no', current_date - 1 + time '16:00', 3, v_line, 9),
+        (current_date - 1, 2, 11, 4, 7, 25.00, 13, 1, 8, 'no', current_date - 1 + time '23:50', 3, v_line, 9),
+        (current_date - 1, 4, 11, 4, 6, 25.00, 5,  0, 2, 'no', current_date - 1 + time '18:30', 3, v_line, 9);
+    INSERT INTO accounts_dep.smena_gds_use(id_smena, id_gds_use, f_qty_use)
+    SELECT s.id, s.id_gds_use, s.kol_vo
+      FROM accounts_dep.smena s WHERE s.ok = 'ok' AND s.id_doc_item = v_line;
+
+    PERFORM accounts_dep.put_tabel_day(x.w_id, x.smena, x.data)
+       FROM (SELECT DISTINCT s.w_id, s.smena, s.data FROM accounts_dep.smena s WHERE s.id_doc_item = v_line) x;
+END
+$$;
+-- ---- end of the production log ---------------------------------------------
 
 -- ---------------------------------------------------------------------------
 -- Finished goods and shipping: a request for shelving posts in two colours, made

@@ -1,8 +1,9 @@
 -- ZEMRA.ERP: login and group roles (cluster-wide).
 --
 -- Run as a superuser before schema.sql; safe to run again on a server where
--- the roles already exist (missing roles are created, existing ones get their
--- password and attributes reset).
+-- the roles already exist: missing roles are created with their demo
+-- password, existing ones get their attributes and groups put right but keep
+-- the password they have.
 --
 -- Groups:
 --   zemra_users   everyday work: SELECT/INSERT/UPDATE/DELETE on the tables,
@@ -57,8 +58,7 @@ BEGIN
         ) AS t(login, pwd, is_admin)
     LOOP
         IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r.login) THEN
-            EXECUTE format('ALTER ROLE %I WITH LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE INHERIT PASSWORD %L',
-                           r.login, r.pwd);
+            EXECUTE format('ALTER ROLE %I WITH LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE INHERIT', r.login);
         ELSE
             EXECUTE format('CREATE ROLE %I WITH LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE INHERIT PASSWORD %L',
                            r.login, r.pwd);

@@ -1071,24 +1071,25 @@ $$;
 -- Server functions
 ------------------------------------------------------------------------------
 
--- Empties every table of one application schema in a single TRUNCATE (so
--- references inside the schema do not stand in the way), puts back the
--- schema's reference rows and restarts its keys. Runs with the caller's
--- rights: only holders of TRUNCATE (zemra_admins) get through. A table of
--- another schema referencing this one by foreign key makes it fail rather
--- than be emptied too.
+-- Empties every table of one document or ledger schema in a single TRUNCATE
+-- (so references inside the schema do not stand in the way), puts back the
+-- schema's reference rows and restarts its keys. Runs with its owner's rights
+-- (restarting a key is the owner's alone) for members of zemra_admins only. A
+-- table of another schema referencing this one by foreign key makes it fail
+-- rather than be emptied too.
 CREATE FUNCTION public.truncate_tables(p_schema text) RETURNS integer
-LANGUAGE plpgsql SECURITY INVOKER AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
     v_tables text;
     v_count  integer;
     r        record;
 BEGIN
-    IF p_schema IS NULL OR p_schema NOT IN (
-        'accounts_dep', 'adm_role', 'cmn_classifier', 'cmn_contractor', 'cmn_department',
-        'cmn_gds_and_srv', 'cmn_inventory_items', 'cmn_msm', 'hrms_staffpos', 'mnf_app',
-        'mnf_doc', 'mnf_operation', 'mnf_proc_tech', 'stk_purchase', 'stk_stocks') THEN
-        RAISE EXCEPTION 'schema "%" is not an application schema', p_schema
+    -- Only the administrators empty the documents and ledgers; catalogs are never emptied.
+    IF NOT pg_has_role(session_user, 'zemra_admins', 'MEMBER') THEN
+        RAISE EXCEPTION 'Недостаточно прав для очистки базы.' USING ERRCODE = 'insufficient_privilege';
+    END IF;
+    IF p_schema IS NULL OR p_schema NOT IN ('mnf_app', 'stk_purchase', 'stk_stocks') THEN
+        RAISE EXCEPTION 'schema "%" holds no documents to empty', p_schema
               USING ERRCODE = 'invalid_schema_name';
     END IF;
 
@@ -1188,26 +1189,6 @@ BEGIN
 END
 $$;
 
--- Accepts a shift record.
-CREATE FUNCTION accounts_dep.smena__accept_row_hwo(p_id numeric) RETURNS integer
-LANGUAGE plpgsql AS $$
-DECLARE
-    v_rows integer;
-BEGIN
-    UPDATE accounts_dep.smena SET ok = 'ok' WHERE id = p_id;
-    GET DIAGNOSTICS v_rows = ROW_COUNT;
-    RETURN v_rows;
-END
-$$;
-
--- Placeholder until the shift-record sharing work lands: shares a record
--- among its crew (accounts_dep.person_temp). For now it changes nothing and
--- returns the record id.
-CREATE FUNCTION accounts_dep.divide_between_person(p_id numeric) RETURNS integer
-LANGUAGE sql AS $$
-    SELECT p_id::integer;
-$$;
-
 -- The request line of a shift record, captioned as in the entry window.
 -- (Body may be revised with the shift-record work.)
 CREATE FUNCTION accounts_dep.get_doc_item_caption_by_smena(p_id_smena numeric)
@@ -1304,6 +1285,145 @@ END
 $$;
 
 ------------------------------------------------------------------------------
+-- Shift records: acceptance, crew sharing, timesheet key
+------------------------------------------------------------------------------
+
+-- One timesheet row per worker, month, year, shift and kind (and day/night):
+-- writers upsert into it, so two first records of a month cannot make two rows.
+ALTER TABLE accounts_dep.h_tabel
+    ADD CONSTRAINT h_tabel_one_row UNIQUE NULLS NOT DISTINCT (w_id, year, month, smena, i_type, i_night);
+
+-- Accepts a shift record. A record already accepted ('ok', or 'да' of old
+-- data) is left as it is, so accepting twice changes nothing; returns the
+-- number of records accepted now (0 or 1).
+CREATE FUNCTION accounts_dep.smena__accept_row_hwo(p_id numeric) RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_rows integer;
+BEGIN
+    UPDATE accounts_dep.smena SET ok = 'ok'
+     WHERE id = p_id AND btrim(ok) NOT IN ('ok', 'да');
+    GET DIAGNOSTICS v_rows = ROW_COUNT;
+    RETURN v_rows;
+END
+$$;
+
+-- Writes a worker's hours of one day and shift into the piecework timesheet:
+-- the day cell becomes the sum of his shift records of that date and shift.
+-- The caller holds the worker's lock (accounts_dep.lock_worker).
+CREATE FUNCTION accounts_dep.put_tabel_day(p_w_id integer, p_smena integer, p_data date) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_col   text := 'd' || extract(day FROM p_data)::int;
+    v_hours integer;
+BEGIN
+    SELECT coalesce(sum(s.time), 0)::integer INTO v_hours
+      FROM accounts_dep.smena s
+     WHERE s.w_id = p_w_id AND s.smena = p_smena AND s.data = p_data;
+    EXECUTE format('INSERT INTO accounts_dep.h_tabel(w_id, month, year, smena, i_type, i_night, %1$I) '
+                   'VALUES ($1, $2, $3, $4, 0, 0, $5) '
+                   'ON CONFLICT ON CONSTRAINT h_tabel_one_row DO UPDATE SET %1$I = EXCLUDED.%1$I', v_col)
+      USING p_w_id, extract(month FROM p_data)::int, extract(year FROM p_data)::int, p_smena, v_hours;
+END
+$$;
+
+-- Serialises the writers of one worker's hours (shift records and their
+-- timesheet cells) until the end of the transaction; statements after it see
+-- what another writer committed meanwhile.
+CREATE FUNCTION accounts_dep.lock_worker(p_w_id integer) RETURNS integer
+LANGUAGE sql AS $$
+    SELECT pg_advisory_xact_lock(4511, p_w_id);
+    SELECT p_w_id;
+$$;
+
+-- Shares a shift record among its crew (accounts_dep.person_temp rows of the
+-- record) and returns the record id. The record's worker and each crew member
+-- (the worker himself and repeated names count once) get equal shares:
+--   * rejects (whole pieces) are divided evenly; what does not divide goes one
+--     piece each to the worker first, then to the crew in the order they were
+--     added;
+--   * good pieces (pieces less rejects) are divided evenly to 4 decimals;
+--     the rounding remainder goes to the worker;
+--   * a person's pieces are his good pieces plus his rejects, so his earnings,
+--     (pieces - rejects) x rate, are an equal share of the record's.
+-- The shares add up exactly to the original pieces, rejects and earnings.
+-- The worker keeps the record itself with his share; every crew member gets a
+-- record of his own (same line, operation, date, shift, hours, rate, state)
+-- and his timesheet cell. The line's progress and the material were counted
+-- once when the record was saved and are not touched. The crew rows are used
+-- up, so sharing again changes nothing. A crew member who would pass 24 hours
+-- on that day is refused.
+CREATE FUNCTION accounts_dep.divide_between_person(p_id numeric) RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    r        accounts_dep.smena%ROWTYPE;
+    v_people integer[];
+    v_n      integer;
+    v_good   numeric;
+    v_share  numeric;
+    v_brak   integer;
+    v_extra  integer;
+    v_p      integer;
+    i        integer;
+BEGIN
+    SELECT * INTO r FROM accounts_dep.smena WHERE id = p_id FOR UPDATE;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'Запись смены % не найдена', p_id;
+    END IF;
+    SELECT array_agg(c.id_person ORDER BY c.first_id) INTO v_people
+      FROM (SELECT pt.id_person, min(pt.id) AS first_id
+              FROM accounts_dep.person_temp pt
+             WHERE pt.id_smena = p_id AND pt.id_person <> r.w_id
+             GROUP BY pt.id_person) c;
+    DELETE FROM accounts_dep.person_temp WHERE id_smena = p_id;
+    IF v_people IS NULL THEN
+        RETURN r.id;
+    END IF;
+    v_people := r.w_id || v_people;
+    v_n := array_length(v_people, 1);
+
+    -- writers of these people's hours one at a time, in a fixed order
+    PERFORM accounts_dep.lock_worker(x) FROM unnest(v_people) AS x ORDER BY x;
+
+    v_good  := r.kol_vo - r.brak;
+    v_share := trunc(v_good / v_n, 4);
+    v_brak  := r.brak / v_n;
+    v_extra := r.brak % v_n;
+
+    FOR i IN 1 .. v_n LOOP
+        v_p := v_people[i];
+        IF i = 1 THEN
+            UPDATE accounts_dep.smena
+               SET kol_vo = (v_good - v_share * (v_n - 1)) + (v_brak + CASE WHEN i <= v_extra THEN 1 ELSE 0 END),
+                   brak = v_brak + CASE WHEN i <= v_extra THEN 1 ELSE 0 END
+             WHERE id = r.id;
+        ELSE
+            IF (SELECT coalesce(sum(s.time), 0) FROM accounts_dep.smena s
+                 WHERE s.w_id = v_p AND s.data = r.data) + r.time > 24 THEN
+                RAISE EXCEPTION 'У работника % за % больше 24 часов',
+                    (SELECT p.s_caption FROM cmn_contractor.person p WHERE p.id = v_p),
+                    to_char(r.data, 'DD.MM.YYYY');
+            END IF;
+            INSERT INTO accounts_dep.smena(data, smena, i_id, o_id, w_id, cena, kol_vo, brak, prize, time, ok,
+                                           vvod, color, id_doc, id_doc_item, f_gds_qty_use, id_gds_use,
+                                           id_cons_use)
+            VALUES (r.data, r.smena, r.i_id, r.o_id, v_p, r.cena,
+                    v_share + v_brak + CASE WHEN i <= v_extra THEN 1 ELSE 0 END,
+                    v_brak + CASE WHEN i <= v_extra THEN 1 ELSE 0 END,
+                    r.prize, r.time, r.ok, now(), r.color, r.id_doc, r.id_doc_item, 0, r.id_gds_use,
+                    r.id_cons_use);
+            PERFORM accounts_dep.put_tabel_day(v_p, r.smena, r.data);
+        END IF;
+    END LOOP;
+    RETURN r.id;
+END
+$$;
+
+------------------------------------------------------------------------------
+-- (end of the shift-record block)
+------------------------------------------------------------------------------
+
+------------------------------------------------------------------------------
 -- Privileges (the groups come from roles.sql)
 ------------------------------------------------------------------------------
 
@@ -1329,6 +1449,41 @@ BEGIN
     END LOOP;
 END
 $$;
+
+-- ---- Rights the server keeps whatever a client does ------------------------
+-- Keys are drawn from their sequences, never set: setval is the owner's.
+DO $$
+DECLARE
+    s text;
+BEGIN
+    FOREACH s IN ARRAY ARRAY[
+        'public', 'accounts_dep', 'adm_role', 'cmn_classifier', 'cmn_contractor', 'cmn_department',
+        'cmn_gds_and_srv', 'cmn_inventory_items', 'cmn_msm', 'hrms_staffpos', 'mnf_app',
+        'mnf_doc', 'mnf_operation', 'mnf_proc_tech', 'stk_purchase', 'stk_stocks']
+    LOOP
+        EXECUTE format('REVOKE UPDATE ON ALL SEQUENCES IN SCHEMA %I FROM zemra_users', s);
+        EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I REVOKE UPDATE ON SEQUENCES FROM zemra_users', s);
+        -- "Очистить базу" empties documents and ledgers only, never a catalog.
+        IF s NOT IN ('mnf_app', 'stk_purchase', 'stk_stocks') THEN
+            EXECUTE format('REVOKE TRUNCATE ON ALL TABLES IN SCHEMA %I FROM zemra_admins', s);
+            EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I REVOKE TRUNCATE ON TABLES FROM zemra_admins', s);
+        END IF;
+    END LOOP;
+END
+$$;
+GRANT TRUNCATE ON mnf_proc_tech.tp_operation, accounts_dep.smena, accounts_dep.h_tabel,
+    accounts_dep.person_temp, accounts_dep.smena_gds_use TO zemra_admins;
+REVOKE EXECUTE ON FUNCTION public.truncate_tables(text) FROM PUBLIC, zemra_users;
+GRANT EXECUTE ON FUNCTION public.truncate_tables(text) TO zemra_admins;
+
+-- The movement journal is written by its trigger alone; everyone reads it.
+REVOKE INSERT, UPDATE, DELETE ON stk_stocks.stk_move FROM zemra_users, zemra_admins;
+ALTER FUNCTION stk_stocks.stock_move() SECURITY DEFINER SET search_path = pg_catalog, public;
+
+-- The version row: a client writes its build stamp, never the decimal delimiter.
+REVOKE INSERT, UPDATE, DELETE ON public.ver FROM zemra_users, zemra_admins;
+GRANT UPDATE (d, t) ON public.ver TO zemra_users;
+-- ---- end of rights ----------------------------------------------------------
 
 -- The reference rules are part of the schema, not data.
 REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON public.loose_ref FROM zemra_users, zemra_admins;

@@ -43,29 +43,6 @@ void showProcessesButton(bool on)
     }
 }
 
-// A typed "." becomes ",", the workstation's decimal separator.
-void commaForPoint(QLineEdit *box)
-{
-    QObject::connect(box, &QLineEdit::textEdited, box, [box] {
-        const QString text = box->text();
-        if (!text.contains(QLatin1Char('.')))
-            return;
-        const int pos = box->cursorPosition();
-        box->setText(QString(text).replace(QLatin1Char('.'), QLatin1Char(',')));
-        box->setCursorPosition(pos);
-    });
-}
-
-// A quantity or price box as a positive number in SQL form; anything else stops the write.
-QString positiveNumber(const QLineEdit *box, const QString &label, const QString &refusal, double *value)
-{
-    const QString sql = Catalog::numberField(box, label);
-    *value = Numbers::readNumber(box->text()).value_or(0);
-    if (*value <= 0)
-        throw InputError(refusal);
-    return sql;
-}
-
 } // namespace
 
 TForm44::TForm44(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::TForm44>())
@@ -99,8 +76,8 @@ TForm44::TForm44(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
         const bool has = cost_price->active() && !cost_price->isEmpty();
         m_ui->DBText1->setText(has ? cost_price->field(QStringLiteral("cost_price")).asString() : QString());
     });
-    commaForPoint(m_ui->Edit3);
-    commaForPoint(m_ui->Edit1);
+    Catalog::commaForPoint(m_ui->Edit3);
+    Catalog::commaForPoint(m_ui->Edit1);
     m_ui->Edit2->installEventFilter(this);
     Catalog::bindColumn(m_ui->Edit3, "mnf_app.app_spec.cnt");
     Catalog::bindColumn(m_ui->Edit1, "mnf_app.app_spec.price");
@@ -222,10 +199,11 @@ void TForm44::Button1Click()
     }
 
     double count = 0, price = 0;
-    const QString countSql = positiveNumber(m_ui->Edit3, QStringLiteral("Количество"),
-                                            QStringLiteral("Количество должно быть больше нуля!"), &count);
-    const QString priceSql = positiveNumber(m_ui->Edit1, QStringLiteral("Цена"),
-                                            QStringLiteral("Цена должна быть больше нуля!"), &price);
+    const QString countSql =
+        Catalog::positiveField(m_ui->Edit3, QStringLiteral("Количество"),
+                               QStringLiteral("Количество должно быть больше нуля!"), &count);
+    const QString priceSql = Catalog::positiveField(m_ui->Edit1, QStringLiteral("Цена"),
+                                                    QStringLiteral("Цена должна быть больше нуля!"), &price);
     if (!cost_price->active())
         openCostPrice();
     const bool costed = cost_price->active() && !cost_price->isEmpty();

@@ -12,3 +12,4 @@ export ZEMRA_TEST_TEMPLATE=zemra_bench
 "$BUILD_DIR/bench/bench_receipt_accept"
 "$BUILD_DIR/bench/bench_release_issue"
 "$BUILD_DIR/bench/bench_timesheet_export"
+"$BUILD_DIR/bench/bench_shift_record"

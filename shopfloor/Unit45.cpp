@@ -1,21 +1,191 @@
 #include "shopfloor/Unit45.h"
 
+#include "app/Catalog.h"
+#include "app/DBGrid.h"
+#include "app/Platform.h"
+#include "data/Action.h"
+#include "data/Numbers.h"
+#include "data/Unit6.h"
+#include "reports/Unit18.h"
+#include "shopfloor/Unit11.h"
+#include "shopfloor/Unit19.h"
+#include "shopfloor/Unit76.h"
+#include "shopfloor/Unit78.h"
+#include "ui_Unit11.h"
 #include "ui_Unit45.h"
 
+#include <QApplication>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
 TForm45 *Form45 = nullptr;
+
+namespace {
+
+const int OkColumn = 10;
+
+// The "OK" cells: bold, green for an accepted record, red otherwise.
+class OkDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString v = index.data().toString().trimmed();
+        const bool accepted = v == QLatin1String("ok") || v == QStringLiteral("да");
+        option->font.setBold(true);
+        const QColor c = accepted ? QColor(0, 128, 0) : QColor(Qt::red);
+        option->palette.setColor(QPalette::Text, c);
+        option->palette.setColor(QPalette::HighlightedText, c);
+    }
+};
+
+// Sort texts by column: ascending, descending.
+struct SortTexts
+{
+    const char *asc;
+    const char *desc;
+};
+const QHash<int, SortTexts> &sortTexts()
+{
+    static const QHash<int, SortTexts> texts{
+        {0, {"fio, id ASC", "fio DESC, id ASC"}},
+        {1, {"marka, fio, id ASC", "marka DESC, fio, id ASC"}},
+        {2, {"vid_oper, marka, fio, id ASC", "vid_oper DESC, marka, fio, id ASC"}},
+        {3, {"nmn, marka, fio, id ASC", "nmn DESC, marka, fio, id ASC"}},
+        {6, {"kol_vo, marka, fio, id ASC", "kol_vo DESC, marka, fio, id ASC"}},
+        {8, {"summa, marka, fio, id ASC", "summa DESC, marka, fio, id ASC"}},
+        {10, {"ok, marka, fio, id ASC", "ok DESC, marka, fio, id ASC"}},
+        {11, {"vvod, marka, fio, id ASC", "vvod DESC, marka, fio, id ASC"}},
+        {12, {"id_doc, marka, fio, id ASC", "id_doc DESC, marka, fio, id ASC"}},
+    };
+    return texts;
+}
+
+QList<Dataset *> shiftSets()
+{
+    return {DataModule6->Smena1, DataModule6->Smena2, DataModule6->Smena3, DataModule6->Smena4};
+}
+
+bool weekend(const QDate &d)
+{
+    return d.dayOfWeek() >= 6;
+}
+
+// Runs with the hourglass cursor.
+template <class F> void busy(F f)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore
+    {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    f();
+}
+
+} // namespace
 
 TForm45::TForm45(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::TForm45>())
 {
     m_ui->setupUi(this);
+    smena_gds_use_cnt = new Dataset(
+        DataModule6->ADO_DB, QStringLiteral("smena_gds_use_cnt"),
+        QStringLiteral("select count(id) as id_cnt from accounts_dep.smena_gds_use sgu where sgu.id_smena = "
+                       ":id_smena"),
+        this);
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->setGeometry(0, 0, width(), 24);
+    buildMenu();
+
+    DBGrid *grid = m_ui->DBGrid2;
+    grid->setDataset(DataModule6->Smena1);
+    grid->setColumns({{QStringLiteral("fio"), QStringLiteral("Фамилия И.О."), 250},
+                      {QStringLiteral("marka"), QStringLiteral("Марка изделия"), 260},
+                      {QStringLiteral("vid_oper"), QStringLiteral("Операция"), 155},
+                      {QStringLiteral("nmn"), QStringLiteral("Вид"), 157},
+                      {QStringLiteral("s_caption_color"), QStringLiteral("Цвет"), 176, true},
+                      {QStringLiteral("time"), QStringLiteral("Часы")},
+                      {QStringLiteral("kol_vo"), QStringLiteral("Кол-во"), 57},
+                      {QStringLiteral("brak"), QStringLiteral("Брак"), 49},
+                      DBGrid::moneyColumn(QStringLiteral("summa"), QStringLiteral("Итого (р.)"), 78),
+                      {QStringLiteral("prize"), QStringLiteral("Премия (%)"), -1, false, false},
+                      {QStringLiteral("ok"), QStringLiteral("OK"), 37, true},
+                      {QStringLiteral("vvod"), QStringLiteral("Заведен"), 72, true},
+                      {QStringLiteral("id_doc"), QStringLiteral("№ ЗВП"), 65}});
+    grid->setTitlesBold(true);
+    grid->setSortByTitle(false);
+    grid->setItemDelegateForColumn(OkColumn, new OkDelegate(grid));
     applyConventions();
+
     connect(m_ui->Button4, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm45::Button1Click));
+    connect(m_ui->Button5, &QPushButton::clicked, this, Platform::handler(this, &TForm45::Button5Click));
+    connect(m_ui->Button8, &QPushButton::clicked, this, Platform::handler(this, &TForm45::Button8Click));
+    connect(m_ui->Button9, &QPushButton::clicked, this, Platform::handler(this, &TForm45::Button9Click));
+    connect(grid, &DBGrid::dblClick, this, Platform::handler(this, &TForm45::DBGrid2DblClick));
+    connect(grid, &DBGrid::titleClick, this, Platform::handler(this, &TForm45::DBGrid2TitleClick));
+    connect(m_ui->DateT, &QDateEdit::dateChanged, this, [this] {
+        if (!m_settingDate)
+            Platform::guard([this] { DateTChange(); });
+    });
+    connect(m_ui->CBox1, &QCheckBox::toggled, this, [this] { markDayOff(); });
+    const QList<QRadioButton *> radios{m_ui->RadioButton1, m_ui->RadioButton2, m_ui->RadioButton3,
+                                       m_ui->RadioButton4};
+    for (int i = 0; i < radios.size(); ++i)
+        connect(radios[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                Platform::guard([this, i] { RadioButtonClick(i + 1); });
+        });
 }
 
 TForm45::~TForm45() = default;
 
+void TForm45::buildMenu()
+{
+    const auto add = [this](QMenu *menu, const char *name, const QString &caption) {
+        QAction *a = menu ? menu->addAction(caption) : MainMenu1->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        m_items.insert(a->objectName(), a);
+        return a;
+    };
+    const auto sub = [this](const char *name, const QString &caption) {
+        QMenu *menu = MainMenu1->addMenu(caption);
+        menu->menuAction()->setObjectName(QString::fromLatin1(name));
+        m_items.insert(menu->menuAction()->objectName(), menu->menuAction());
+        return menu;
+    };
+    // The timesheets and the summary reports.
+    const auto open = [this](QAction *a, std::function<void()> opener) {
+        connect(a, &QAction::triggered, this, [opener] { Platform::guard(opener); });
+    };
+    QMenu *n11 = sub("N11", QStringLiteral("Табель"));
+    open(add(n11, "N9", QStringLiteral("Табель сделка")), [] { TForm78::OpenView(TForm78::Piecework); });
+    open(add(n11, "N13", QStringLiteral("Табель по сменам")),
+         [this] { TForm19::OpenFor(m_ui->DateT->date()); });
+    open(add(n11, "N14", QStringLiteral("Табель хоз. работ")), [] { TForm78::OpenView(TForm78::Auxiliary); });
+    open(add(n11, "N15", QStringLiteral("Табель ср. сдельная")), [] { TForm78::OpenView(TForm78::Average); });
+    open(add(n11, "N17", QStringLiteral("Общий табель")), [] { TForm78::OpenView(TForm78::AllHours); });
+    QMenu *n7 = sub("N7", QStringLiteral("Отчеты"));
+    open(add(n7, "N10", QStringLiteral("Сводные отчеты")), [] { TForm18::OpenPreviousMonth(); });
+    add(nullptr, "N12", QStringLiteral("Импорт"))->setVisible(false);
+    add(nullptr, "N16", QStringLiteral("Структура БД"))->setVisible(false);
+    connect(add(nullptr, "N5", QStringLiteral("Выход")), &QAction::triggered, this, &QDialog::reject);
+}
+
+QAction *TForm45::item(const QString &name) const
+{
+    return m_items.value(name);
+}
+
 void TForm45::setLogRights(bool edit, bool accept)
 {
     m_ui->Button1->setEnabled(edit);
+    m_ui->Button9->setEnabled(edit);
     m_ui->Button2->setEnabled(edit);
     m_ui->Button3->setEnabled(edit);
     m_ui->Button5->setEnabled(accept);
@@ -25,6 +195,259 @@ void TForm45::restrictForEconom()
 {
     for (QWidget *w : std::initializer_list<QWidget *>{
              m_ui->Button1, m_ui->Button2, m_ui->Button3, m_ui->RadioButton1, m_ui->RadioButton2,
-             m_ui->RadioButton3, m_ui->RadioButton4, m_ui->CBox1, m_ui->Button8, m_ui->DBGrid2, m_ui->DateT})
+             m_ui->RadioButton3, m_ui->RadioButton4, m_ui->CBox1, m_ui->Button8, m_ui->Button9, m_ui->DBGrid2,
+             m_ui->DateT})
         w->setEnabled(false);
+}
+
+Dataset *TForm45::shiftSet() const
+{
+    switch (CurrentShift) {
+    case 2:
+        return DataModule6->Smena2;
+    case 3:
+        return DataModule6->Smena3;
+    case 4:
+        return DataModule6->Smena4;
+    default:
+        return DataModule6->Smena1;
+    }
+}
+
+void TForm45::markDayOff()
+{
+    QFont f = m_ui->CBox1->font();
+    f.setBold(m_ui->CBox1->isChecked());
+    m_ui->CBox1->setFont(f);
+    m_ui->CBox1->setStyleSheet(m_ui->CBox1->isChecked() ? QStringLiteral("background-color: red;")
+                                                        : QString());
+}
+
+// Once per showing: today, and shift 1's list. (Returning from the entry window keeps the day
+// the foreman chose, so the records he enters stay in view.)
+void TForm45::FormShow()
+{
+    const QDate today = QDate::currentDate();
+    m_settingDate = true;
+    m_ui->DateT->setDate(today);
+    m_settingDate = false;
+    m_ui->CBox1->setChecked(weekend(today));
+    for (Dataset *s : shiftSets()) {
+        s->close();
+        s->setParam(QStringLiteral("data"), today);
+    }
+    DataModule6->Smena1->open();
+}
+
+void TForm45::DateTChange()
+{
+    const QDate day = m_ui->DateT->date();
+    busy([&] {
+        for (Dataset *s : shiftSets()) {
+            s->close();
+            s->setParam(QStringLiteral("data"), day);
+            s->open();
+        }
+    });
+    m_ui->CBox1->setChecked(weekend(day));
+    m_ui->DBGrid2->setFocus();
+}
+
+void TForm45::RadioButtonClick(int shift)
+{
+    const QList<QRadioButton *> radios{m_ui->RadioButton1, m_ui->RadioButton2, m_ui->RadioButton3,
+                                       m_ui->RadioButton4};
+    CurrentShift = shift;
+    m_ui->DBGrid2->setDataset(shiftSet());
+    for (int i = 0; i < radios.size(); ++i) {
+        QFont f = radios[i]->font();
+        f.setBold(i + 1 == shift);
+        radios[i]->setFont(f);
+        radios[i]->setStyleSheet(i + 1 == shift ? QStringLiteral("color: green;") : QString());
+    }
+}
+
+void TForm45::Button8Click()
+{
+    busy([] {
+        for (Dataset *s : shiftSets()) {
+            s->close();
+            s->open();
+        }
+    });
+}
+
+// The only way to the hour records of auxiliary and average-piecework work: the foreman's day.
+void TForm45::Button9Click()
+{
+    Form76->showForDate(m_ui->DateT->date());
+}
+
+void TForm45::Button1Click()
+{
+    Dataset *set = shiftSet();
+    Ui::TForm11 *entry = Form11->ui();
+    entry->DTimeP->setDate(m_ui->DateT->date());
+    for (QLineEdit *e : std::initializer_list<QLineEdit *>{entry->Edit1, entry->Edit3, entry->Edit5,
+                                                           entry->Edit7, entry->Edit8})
+        e->clear();
+    entry->Edit4->setText(QStringLiteral("0"));
+    entry->Edit6->setText(QStringLiteral("0"));
+    Form11->setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
+    Form11->Tag = 1;
+    Form11->app_spec->open();
+    Form11->app_doc_by_gds->close();
+    Form11->app_doc_by_gds->setParam(QStringLiteral("id_ii"), 0);
+    Form11->app_doc_by_gds->open();
+    entry->LCB_id_doc->clearKey();
+    entry->LCB_id_doc_item->clearKey();
+    for (QWidget *w : std::initializer_list<QWidget *>{entry->DBGrid2, entry->Button5, entry->Button7,
+                                                       entry->Button8, entry->Button9})
+        w->setEnabled(false);
+    entry->Label10->clear();
+    entry->LCB_id_doc->setEnabled(true);
+    entry->LCB_id_doc_item->setEnabled(true);
+    entry->DBText1->clear();
+    Form11->RecordId = 0;
+    Form11->OperationId = 0;
+    Form11->LineId = 0;
+    Form11->RG1Click();
+    Platform::showModal(Form11);
+    Form11->app_spec->close();
+    Form11->app_doc_by_gds->close();
+    // The list as it is now, in its sort.
+    set = shiftSet();
+    if (!set->param(QStringLiteral("data")).isValid())
+        return; // the log has not shown a day yet
+    const QString sort = set->sort();
+    set->close();
+    set->open();
+    set->setSort(sort);
+}
+
+void TForm45::DBGrid2DblClick()
+{
+    if (LoginName == QLatin1String("planner1") || LoginName == QLatin1String("planner2") ||
+        LoginName == QLatin1String("planner3")) {
+        Button5Click();
+        return;
+    }
+    viewRecord();
+}
+
+void TForm45::viewRecord()
+{
+    Dataset *set = shiftSet();
+    Ui::TForm11 *entry = Form11->ui();
+    struct Enable
+    {
+        Ui::TForm11 *e;
+        ~Enable()
+        {
+            e->GroupBox1->setEnabled(true);
+            e->Button1->setEnabled(true);
+            e->Button5->setEnabled(true);
+        }
+    } enableAfter{entry};
+    if (!set->active() || set->isEmpty())
+        return;
+    entry->GroupBox1->setEnabled(false);
+    entry->Button1->setEnabled(false);
+    // Material use can still be entered for a record not yet accepted (acceptance needs it).
+    const QString ok = set->field(QStringLiteral("ok")).asString().trimmed();
+    entry->Button5->setEnabled(ok != QLatin1String("ok") && ok != QStringLiteral("да"));
+    const int recNo = set->recNo();
+    Form11->setWindowTitle(QStringLiteral("Просмотр данных о позиции"));
+    Form11->Tag = 3;
+    Form11->Price = set->field(QStringLiteral("cena")).asFloat();
+    entry->Edit8->setText(Numbers::floatToStr(Numbers::roundHalfEven(Form11->Price, 4)));
+    Form11->RecordId = set->field(QStringLiteral("id")).asInt();
+    entry->DTimeP->setDate(set->field(QStringLiteral("data")).asDate());
+    entry->Edit1->setText(set->field(QStringLiteral("fio")).asString().trimmed());
+    entry->Edit3->setText(set->field(QStringLiteral("kol_vo")).asString().trimmed());
+    entry->Edit4->setText(set->field(QStringLiteral("brak")).asString().trimmed());
+    Form11->WorkerId = set->field(QStringLiteral("w_id")).asInt();
+    Form11->ItemId = set->field(QStringLiteral("i_id")).asInt();
+    Form11->OperationId = set->field(QStringLiteral("o_id")).asInt();
+    entry->Edit6->setText(set->field(QStringLiteral("time")).asString().trimmed());
+    entry->DBText1->setText(set->field(QStringLiteral("vid_oper")).asString());
+    const QString record = QString::number(Form11->RecordId);
+
+    Dataset *req = Form11->v_mnf_requisition;
+    const QString reqSql = req->sql();
+    req->close();
+    req->setSql(
+        QStringLiteral("select format('Заявка № %s от %s', doc.s_number, to_char(doc.d_date, "
+                       "'dd.mm.yyyy')) as s_caption, doc.id as id from accounts_dep.smena smena inner "
+                       "join mnf_doc.doc doc on doc.id = smena.id_doc where smena.id = ") +
+        record);
+    req->open();
+    req->first();
+    entry->LCB_id_doc->setListSource(req, QStringLiteral("id"), QStringLiteral("s_caption"));
+    entry->LCB_id_doc->setKeyValue(req->isEmpty() ? QVariant() : req->field(QStringLiteral("id")).value());
+
+    Dataset *item = Form11->v_mnf_requisition_item;
+    const QString itemSql = item->sql();
+    item->close();
+    item->setSql(
+        QStringLiteral("select id::t_id, s_caption, 0::t_id as id_doc, 0::t_id as id_gds, 0::t_float "
+                       "as f_qty, 0::t_code as s_gds_mc from "
+                       "accounts_dep.get_doc_item_caption_by_smena(") +
+        record + QStringLiteral(")"));
+    item->open();
+    item->first();
+    entry->LCB_id_doc_item->setListSource(item, QStringLiteral("id"), QStringLiteral("s_caption"));
+    entry->LCB_id_doc_item->setKeyValue(item->isEmpty() ? QVariant()
+                                                        : item->field(QStringLiteral("id")).value());
+
+    const double pieces = set->field(QStringLiteral("kol_vo")).asFloat();
+    entry->Edit5->setText(Numbers::floatToStr(Numbers::roundHalfEven(pieces * Form11->Price, 4)));
+    entry->Button9->setEnabled(false);
+    entry->Label10->setText(record);
+    Platform::showModal(Form11);
+
+    entry->LCB_id_doc->setListSource(nullptr);
+    entry->LCB_id_doc_item->setListSource(nullptr);
+    req->close();
+    req->setSql(reqSql);
+    item->close();
+    item->setSql(itemSql);
+    Form11->RecordId = 0;
+    set->setRecNo(recNo);
+}
+
+void TForm45::Button5Click()
+{
+    Dataset *set = shiftSet();
+    if (!set->active() || set->isEmpty())
+        return;
+    const QString ok = set->field(QStringLiteral("ok")).asString().trimmed();
+    // An accepted record is not accepted again.
+    if (ok != QLatin1String("ok") && ok != QStringLiteral("да")) {
+        const int id = set->field(QStringLiteral("id")).asInt();
+        smena_gds_use_cnt->close();
+        smena_gds_use_cnt->setParam(QStringLiteral("id_smena"), id);
+        smena_gds_use_cnt->open();
+        const qint64 uses = smena_gds_use_cnt->field(QStringLiteral("id_cnt")).asInteger();
+        smena_gds_use_cnt->close();
+        if (uses == 0) {
+            Platform::showError(QStringLiteral("Не заведен расход ТМЦ!"));
+        } else {
+            Action action(DataModule6->ADO_DB);
+            DataModule6->ADO_DB->query(QStringLiteral("select accounts_dep.smena__accept_row_hwo(") +
+                                       QString::number(id) + QStringLiteral(")\r\n"));
+            action.commit();
+        }
+    }
+    Catalog::reopenAt(set, set->recNo());
+}
+
+void TForm45::DBGrid2TitleClick(int column)
+{
+    Dataset *set = shiftSet();
+    const auto it = sortTexts().constFind(column);
+    if (it == sortTexts().constEnd())
+        return;
+    const bool descNow = set->sort().contains(QLatin1String("DESC"));
+    set->setSort(QString::fromLatin1(descNow ? it->asc : it->desc));
 }

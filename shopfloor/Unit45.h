@@ -2,8 +2,14 @@
 
 #include "app/Forms.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
+
+class Dataset;
+class QAction;
+class QMenu;
+class QMenuBar;
 
 namespace Ui {
 class TForm45;
@@ -27,10 +33,36 @@ public:
     // The economist only looks: the log's controls that change or switch what is shown go grey.
     void restrictForEconom();
 
+    // The shared dataset of the shift in CurrentShift (Smena1 for anything but 2, 3, 4).
+    Dataset *shiftSet() const;
+
+    // Material-use rows of a record (id_smena).
+    Dataset *smena_gds_use_cnt;
+
+    QMenuBar *MainMenu1;
+    // A menu item by its component name ("N9", "N10").
+    QAction *item(const QString &name) const;
+
+    void FormShow() override;
+    void DateTChange();
+    void RadioButtonClick(int shift);
+    void Button1Click(); // "Добавить"
+    void Button5Click(); // "Принять" (the planners' double click)
+    void Button8Click(); // "Обновить"
+    void Button9Click(); // "Ср.сд./хоз. работы": the hourly work of the log's day
+    void DBGrid2DblClick();
+    void DBGrid2TitleClick(int column);
+
     Ui::TForm45 *ui() const { return m_ui.get(); }
 
 private:
+    void buildMenu();
+    void markDayOff();
+    void viewRecord();
+
     std::unique_ptr<Ui::TForm45> m_ui;
+    QHash<QString, QAction *> m_items;
+    bool m_settingDate = false;
 };
 
 extern TForm45 *Form45;

@@ -114,8 +114,8 @@ void TForm76::CBox1Click()
 void TForm76::syncTimesheetDay(int worker, int kind, int night, const QDate &date, bool mayAdd)
 {
     Command *cmd = DataModule6->H_Tabel_ins;
-    // One writer at a time per worker's timesheet: two first records of a month make one row.
-    cmd->execute(QStringLiteral("select pg_advisory_xact_lock(7777, %1)").arg(worker));
+    // One writer at a time per worker's hours: two first records of a month make one row.
+    cmd->execute(QStringLiteral("select accounts_dep.lock_worker(%1)").arg(worker));
     const QString hours =
         QStringLiteral("(") +
         QString::fromUtf8(DayHoursSql).arg(worker).arg(kind).arg(night).arg(dateLiteral(date)) +

@@ -159,9 +159,14 @@ void TForm77::Button1Click()
                 rate + QStringLiteral(", i_holiday=") + holiday + QStringLiteral(", i_night=") +
                 QString::number(night) + QStringLiteral(" where id=") + QString::number(EditId));
         }
+        // A worker's day holds his hourly work and his shift records together; his hours are
+        // written one action at a time, as the shift records' are.
+        DataModule6->ADO_DB->execute(QStringLiteral("select accounts_dep.lock_worker(%1)").arg(WorkerId));
         const auto day = DataModule6->ADO_DB->query(
             QStringLiteral(
-                "select coalesce(sum(cnt), 0) from accounts_dep.fatigue where id_p=%1 and d_date='%2'")
+                "select (select coalesce(sum(cnt), 0) from accounts_dep.fatigue where id_p=%1 and "
+                "d_date='%2') + (select coalesce(sum(time), 0) from accounts_dep.smena where w_id=%1 "
+                "and data='%2')")
                 .arg(WorkerId)
                 .arg(date.toString(QStringLiteral("dd.MM.yyyy"))));
         if (QString::fromUtf8(day->raw(0, 0).toByteArray()).toInt() > 24)

@@ -4,6 +4,7 @@
 #include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Unit6.h"
+#include "purchasing/Unit65.h"
 #include "ui_Unit38.h"
 #include "ui_Unit40.h"
 #include "warehouse/Stock.h"
@@ -127,7 +128,11 @@ void TForm38::Button4Click()
 
 void TForm38::Button6Click()
 {
-    // Opens the purchase-line picker once purchasing is part of the program.
+    Form65->StockInId = OrderId;
+    Form65->ReceiptLines = spec_in;
+    Form65->purchase_spec->open();
+    Platform::showModal(Form65);
+    Form65->purchase_spec->close();
 }
 
 void TForm38::Button1Click()

@@ -27,7 +27,7 @@ public:
     void Button1Click(); // add a line
     void Button3Click(); // delete a line
     void Button4Click(); // exit
-    void Button6Click(); // lines from purchase requests (their picker comes with purchasing)
+    void Button6Click(); // lines from purchase requests, through their picker
     // Accepts the current line into stock.
     void DBGridEh1DblClick();
     void FormShow() override;

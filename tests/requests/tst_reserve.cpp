@@ -412,6 +412,8 @@ private Q_SLOTS:
         QFETCH(int, state);
 
         SQL_EXEC(QStringLiteral("delete from stk_stocks.stock"));
+        // The demo's open automatic request would take the shortages in; each row sets its own.
+        SQL_EXEC(QStringLiteral("delete from stk_purchase.purchase_doc where is_ai=1"));
         int item = Bracket, source = BracketBlank, warehouse = Blanks, colour = Ral7024;
         if (kind == QLatin1String("bought")) {
             item = Post;
@@ -814,6 +816,7 @@ private Q_SLOTS:
         // Two lines of the bracket in state 0 in two colours, and one already released.
         SQL_EXEC(QStringLiteral("delete from stk_stocks.spec_out"));
         SQL_EXEC(QStringLiteral("delete from mnf_proc_tech.tp_operation"));
+        SQL_EXEC(QStringLiteral("delete from accounts_dep.smena")); // the demo's shift records
         SQL_EXEC(QStringLiteral("delete from mnf_app.app_doc where id in (1, 2, 3)"));
         SQL_EXEC(QStringLiteral("delete from stk_stocks.stock"));
         setStock(Blanks, BracketBlank, QStringLiteral("100"));
@@ -954,6 +957,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         SQL_EXEC(QStringLiteral("delete from stk_stocks.spec_out"));
         SQL_EXEC(QStringLiteral("delete from mnf_proc_tech.tp_operation"));
+        SQL_EXEC(QStringLiteral("delete from accounts_dep.smena")); // the demo's shift records
         SQL_EXEC(QStringLiteral("delete from mnf_app.app_doc where id=3"));
         setStock(Raw, Pipe, QStringLiteral("100"));
         setStock(Raw, Ral9016, QStringLiteral("10"));
@@ -988,11 +992,12 @@ private Q_SLOTS:
         });
         Form1->item(QStringLiteral("N25"))->trigger();
         DataModule6->spec_out->open();
-        QCOMPARE(Fixture::column(DataModule6->spec_out, "yesno"), QStringList({"Нет", "Нет", "Да", "Да"}));
+        QCOMPARE(Fixture::column(DataModule6->spec_out, "yesno"),
+                 QStringList({"Нет", "Нет", "Да", "Да", "Да", "Да"}));
         DataModule6->spec_out->close();
         QCOMPARE(
             text(QStringLiteral("select string_agg(state::text, ' ' order by id) from mnf_app.app_spec")),
-            QStringLiteral("0 0 0 1 2 4 3"));
+            QStringLiteral("0 0 0 1 2 2 4 3"));
         QCOMPARE(text(QStringLiteral("select bool_and(reserve <= count) from stk_stocks.stock")),
                  QStringLiteral("t"));
     }

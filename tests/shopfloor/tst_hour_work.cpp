@@ -3,10 +3,12 @@
 #include "app/Startup.h"
 #include "catalogs/Unit28.h"
 #include "catalogs/Unit5.h"
+#include "shopfloor/Unit45.h"
 #include "shopfloor/Unit76.h"
 #include "shopfloor/Unit77.h"
 #include "tests/fixture/Fixture.h"
 #include "ui_Unit28.h"
+#include "ui_Unit45.h"
 #include "ui_Unit5.h"
 #include "ui_Unit76.h"
 #include "ui_Unit77.h"
@@ -180,6 +182,20 @@ private Q_SLOTS:
             rate + QStringLiteral("|3|1|%1|%2").arg(date.month()).arg(date.year()));
         QCOMPARE(cell(m_plant.worker, 7777, night ? 1 : 0, date), QStringLiteral("3"));
         QVERIFY(Platform::Testing::shownBoxes().isEmpty());
+    }
+
+    void theProductionLogOpensItsDay()
+    {
+        const QDate day(2026, 12, 5); // a Saturday
+        Form45->ui()->DateT->setDate(day);
+        QVERIFY(Form45->ui()->Button9->isVisibleTo(Form45));
+        Platform::Testing::onModal(QStringLiteral("TForm76"), [&](QDialog *) {
+            QCOMPARE(Form76->ui()->DTPcker1->date(), day);
+            QVERIFY(Form76->ui()->CBox1->isChecked());
+            QCOMPARE(Form76->fatigue->param(QStringLiteral("d_date")).toDate(), day);
+        });
+        Form45->ui()->Button9->click();
+        QCOMPARE(Platform::Testing::shownModals(), QStringList({"TForm76"}));
     }
 
     void theTimesheetCellFollowsTheDaysRecords()

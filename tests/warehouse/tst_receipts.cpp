@@ -309,7 +309,8 @@ private Q_SLOTS:
                     QVERIFY(Form34->ui()->CheckBox1->isChecked());
                     // Only suppliers with purchase requests.
                     QCOMPARE(Fixture::column(DataModule6->jur_person, "s_caption"),
-                             QStringList({"Краски Урала"}));
+                             QStringList({"МеталлТорг", "Краски Урала"}));
+                    QVERIFY(DataModule6->jur_person->locate(QStringLiteral("s_caption"), "Краски Урала"));
                     Form34->ui()->Button2->click();
                 });
                 QTest::mouseClick(card->Edit3, Qt::LeftButton);
@@ -560,11 +561,14 @@ private Q_SLOTS:
         withOrder(3, [&](Ui::TForm38 *spec) {
             QCOMPARE(spec->DBEdit3->text(), QStringLiteral("0012"));
             acceptInGrid(boltLine);
-            QCOMPARE(text("select state::int || '|' || accept from stk_purchase.purchase_spec"), "2|false");
+            QCOMPARE(text("select state::int || '|' || accept from stk_purchase.purchase_spec where "
+                          "id_purchase_doc=1"),
+                     "2|false");
             QCOMPARE(text("select state from stk_purchase.purchase_doc where id=1"), "1");
             acceptInGrid(paintLine);
         });
-        QCOMPARE(text("select state::int || '|' || accept from stk_purchase.purchase_spec"), "2|true");
+        QCOMPARE(text("select state::int || '|' || accept from stk_purchase.purchase_spec where id_purchase_doc=1"),
+                 "2|true");
         QCOMPARE(text("select state from stk_purchase.purchase_doc where id=1"), "2");
         // (15 x 520 + 20 x 515) / 35 = 517.142857...
         QCOMPARE(stockOf(Ral5005), QStringLiteral("8/35/0/517.142857"));
@@ -839,7 +843,7 @@ private Q_SLOTS:
         QCOMPARE(boxTexts(),
                  QStringList({"Невозможно удалить принятую строку спецификации!", "Удалить строку?"}));
         // The purchase line goes back to "Закупка".
-        QCOMPARE(text("select state::int from stk_purchase.purchase_spec"), "1");
+        QCOMPARE(text("select state::int from stk_purchase.purchase_spec where id_purchase_doc=1"), "1");
         QVERIFY(accepted(acceptedLine));
     }
 
