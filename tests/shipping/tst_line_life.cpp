@@ -1,11 +1,17 @@
-// A request line's whole life through the windows on the demo plant: reserved and released,
+// A request line's whole life through the windows on the demo plant: entered, reserved and released,
 // its material issued, made through every operation by shift records, received into the
 // finished-goods warehouse and shipped to its customer.
+#include "app/Catalog.h"
 #include "app/DBGrid.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
+#include "catalogs/Unit3.h"
 #include "catalogs/Unit34.h"
 #include "catalogs/Unit5.h"
+#include "requests/Unit41.h"
+#include "requests/Unit42.h"
+#include "requests/Unit43.h"
+#include "requests/Unit44.h"
 #include "requests/Unit47.h"
 #include "requests/Unit48.h"
 #include "shipping/Unit67.h"
@@ -17,7 +23,12 @@
 #include "shopfloor/Unit45.h"
 #include "tests/fixture/Fixture.h"
 #include "ui_Unit11.h"
+#include "ui_Unit3.h"
 #include "ui_Unit34.h"
+#include "ui_Unit41.h"
+#include "ui_Unit42.h"
+#include "ui_Unit43.h"
+#include "ui_Unit44.h"
 #include "ui_Unit47.h"
 #include "ui_Unit5.h"
 #include "ui_Unit50.h"
@@ -107,29 +118,55 @@ private Q_SLOTS:
 
     void fromDraftToShipped()
     {
-        // 0 "Оформление": 10 blue posts for the customer.
-        const int request =
-            Fixture::scalar(
-                QStringLiteral("insert into mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out) "
-                               "values (%1, %2, current_date, current_date + 7) returning id")
-                    .arg(Customer)
-                    .arg(Planner))
-                .toInt();
+        // 0 "Оформление": 10 blue posts for the customer, entered in the request windows.
+        int request = 0;
+        Platform::Testing::onModal(QStringLiteral("TForm41"), [&](QDialog *) {
+            Platform::Testing::onModal(QStringLiteral("TForm43"), [](QDialog *) {
+                Platform::Testing::onModal(QStringLiteral("TForm34"), [](QDialog *) {
+                    QVERIFY(DataModule6->jur_person->locate(QStringLiteral("id"), Customer));
+                    Form34->ui()->Button2->click();
+                });
+                Form43->ui()->Button3->click();
+                Platform::Testing::onModal(QStringLiteral("TForm5"), [](QDialog *) {
+                    QVERIFY(DataModule6->workers->locate(QStringLiteral("id"), Planner));
+                    Form5->ui()->Button2->click();
+                });
+                Form43->ui()->Button5->click();
+                Form43->ui()->DateTimePicker2->setDate(QDate::currentDate().addDays(7));
+                Form43->ui()->Button1->click();
+            });
+            Form41->ui()->Button1->click();
+            request = Catalog::currentId(DataModule6->app_doc);
+            QVERIFY(request > 0);
+            Platform::Testing::onModal(QStringLiteral("TForm42"), [](QDialog *) {
+                Platform::Testing::onModal(QStringLiteral("TForm44"), [](QDialog *) {
+                    Ui::TForm44 *card = Form44->ui();
+                    Platform::Testing::onModal(QStringLiteral("TForm3"), [](QDialog *) {
+                        QVERIFY(DataModule6->inventory_items->locate(QStringLiteral("id"), Post));
+                        Form3->ui()->Button2->click();
+                    });
+                    card->Button5->click();
+                    card->LCB_ral->setCurrentIndex(card->LCB_ral->findText(QStringLiteral("RAL 5005")));
+                    card->Edit3->setText(QStringLiteral("10"));
+                    card->Edit1->setText(QStringLiteral("950"));
+                    card->Button1->click();
+                });
+                Form42->ui()->Button1->click();
+            });
+            Q_EMIT Form41->ui()->DBGridEh1->dblClick();
+        });
+        Form1->item(QStringLiteral("N17"))->trigger();
+        QCOMPARE(boxTexts(), QStringList());
         const int line =
-            Fixture::scalar(QStringLiteral("insert into mnf_app.app_spec(id_app_doc, id_ii, cnt, "
-                                           "id_ral, id_gds, price) values (%1, %2, 10, %3, %4, "
-                                           "950) returning id")
-                                .arg(request)
-                                .arg(Post)
-                                .arg(Ral5005)
-                                .arg(Pipe))
+            text(QStringLiteral("select max(id) from mnf_app.app_spec where id_app_doc=%1").arg(request))
                 .toInt();
-        SQL_EXEC(
-            QStringLiteral("insert into mnf_app.app_spec_ship(id_app_doc, id_ii, id_ral, cnt) values (%1, "
-                           "%2, %3, 10)")
-                .arg(request)
-                .arg(Post)
-                .arg(Ral5005));
+        QVERIFY(line > 0);
+        QCOMPARE(text(QStringLiteral("select id_ii || '/' || id_ral || '/' || cnt::float8 || '/' || (select "
+                                     "cnt::float8 from mnf_app.app_spec_ship where id_app_doc=%1) from "
+                                     "mnf_app.app_spec where id=%2")
+                          .arg(request)
+                          .arg(line)),
+                 QStringLiteral("12/8/10/10"));
         QCOMPARE(lineState(line), QStringLiteral("0/0"));
         const QString pipeBefore = stock(Raw, Pipe), paintBefore = stock(Raw, Ral5005);
         QCOMPARE(pipeBefore, QStringLiteral("900/20"));
