@@ -46,6 +46,11 @@
 #include "requests/Unit46.h"
 #include "requests/Unit47.h"
 #include "requests/Unit48.h"
+#include "shipping/Unit67.h"
+#include "shipping/Unit68.h"
+#include "shipping/Unit69.h"
+#include "shipping/Unit70.h"
+#include "shipping/Unit71.h"
 #include "shopfloor/Unit11.h"
 #include "shopfloor/Unit19.h"
 #include "shopfloor/Unit24.h"
@@ -61,6 +66,10 @@
 #include "warehouse/Unit38.h"
 #include "warehouse/Unit39.h"
 #include "warehouse/Unit40.h"
+#include "warehouse/Unit50.h"
+#include "warehouse/Unit51.h"
+#include "warehouse/Unit53.h"
+#include "warehouse/Unit54.h"
 #include "warehouse/Unit72.h"
 #include "warehouse/Unit73.h"
 #include "warehouse/Unit74.h"
@@ -129,11 +138,11 @@ void createWindows()
     create(Form46);
     create(Form47);
     create(Form48);
-    // create(Form50);
-    // create(Form51);
+    create(Form50);
+    create(Form51);
     create(Form303);
-    // create(Form53);
-    // create(Form54);
+    create(Form53);
+    create(Form54);
     create(Form58);
     create(Form59);
     create(Form60);
@@ -142,11 +151,11 @@ void createWindows()
     create(Form63);
     create(Form65);
     create(Form66);
-    // create(Form67);
-    // create(Form68);
-    // create(Form69);
-    // create(Form70);
-    // create(Form71);
+    create(Form67);
+    create(Form68);
+    create(Form69);
+    create(Form70);
+    create(Form71);
     create(Form72);
     create(Form73);
     create(Form74);

@@ -19,6 +19,8 @@
 #include "reports/Unit18.h"
 #include "requests/Unit41.h"
 #include "requests/Unit46.h"
+#include "shipping/Unit67.h"
+#include "shipping/Unit70.h"
 #include "shopfloor/Unit45.h"
 #include "shopfloor/Unit19.h"
 #include "technology/Unit4.h"
@@ -26,7 +28,9 @@
 #include "ui_Unit36.h"
 #include "ui_Unit4.h"
 #include "ui_Unit41.h"
+#include "ui_Unit70.h"
 #include "warehouse/Unit36.h"
+#include "warehouse/Unit50.h"
 #include "warehouse/Unit74.h"
 
 #include <QApplication>
@@ -113,7 +117,7 @@ void TForm1::buildMenu()
 
     QMenu *n13 = submenu(QStringLiteral("N13"), QStringLiteral("Склады"));
     menuItem(n13, QStringLiteral("N15"), QStringLiteral("Склад сырья и заготовок"), &TForm1::N15Click);
-    menuItem(n13, QStringLiteral("N14"), QStringLiteral("Склад ГП и заготовок"));
+    menuItem(n13, QStringLiteral("N14"), QStringLiteral("Склад ГП и заготовок"), &TForm1::N14Click);
     menuItem(n13, QStringLiteral("N33"), QStringLiteral("Движение"), &TForm1::N33Click);
 
     QMenu *n18 = submenu(QStringLiteral("N18"), QStringLiteral("Производство"));
@@ -123,8 +127,8 @@ void TForm1::buildMenu()
 
     QMenu *n16 = submenu(QStringLiteral("N16"), QStringLiteral("Маркетинг"));
     menuItem(n16, QStringLiteral("N17"), QStringLiteral("Заявки в производство"), &TForm1::N17Click);
-    menuItem(n16, QStringLiteral("N32"), QStringLiteral("Заявки на отгрузку"));
-    menuItem(n16, QStringLiteral("N34"), QStringLiteral("Отгрузки"));
+    menuItem(n16, QStringLiteral("N32"), QStringLiteral("Заявки на отгрузку"), &TForm1::N32Click);
+    menuItem(n16, QStringLiteral("N34"), QStringLiteral("Отгрузки"), &TForm1::N34Click);
 
     // Hidden items whose enabled state the login still sets.
     QAction *n11 = new QAction(QStringLiteral("Табель по времени"), MainMenu1);
@@ -305,6 +309,33 @@ void TForm1::N15Click()
     Form36->ui()->Button3->setVisible(true);
     Platform::showModal(Form36);
     DataModule6->stock->close();
+}
+
+void TForm1::N14Click()
+{
+    Form50->stock->open();
+    Platform::showModal(Form50);
+    Form50->stock->close();
+}
+
+void TForm1::N32Click()
+{
+    Form67->stock_out->open();
+    Form67->Tag = 32;
+    Platform::showModal(Form67);
+    Form67->stock_out->close();
+}
+
+void TForm1::N34Click()
+{
+    Form70->Tag = 0;
+    Form70->app_spec->setFiltered(false);
+    Form70->ui()->CheckBox1->setChecked(true);
+    Form70->ui()->Button1->setEnabled(false);
+    Form70->app_spec->open();
+    Platform::showModal(Form70);
+    Form70->ui()->Button1->setEnabled(true);
+    Form70->app_spec->close();
 }
 
 void TForm1::N25Click()

@@ -56,6 +56,9 @@ public:
     void N31Click(); // Закупка
     void N33Click(); // Движение
     void N15Click(); // Склад сырья и заготовок
+    void N14Click(); // Склад ГП и заготовок
+    void N32Click(); // Заявки на отгрузку
+    void N34Click(); // Отгрузки
     void N25Click(); // Номенклатура (текущее производство)
     void N5Click();
     void N28Click();

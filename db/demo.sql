@@ -347,4 +347,53 @@ END
 $$;
 -- ---- end of the production log ---------------------------------------------
 
+-- ---------------------------------------------------------------------------
+-- Finished goods and shipping: a request for shelving posts in two colours, made
+-- and received into the finished-goods warehouse at their cost (material 270,
+-- labour 46 and paint per post), and a shipping request that reserves part of
+-- them, ready to ship.
+DO $$
+DECLARE
+    v_doc  integer;
+    v_grey integer;
+    v_red  integer;
+    v_in   integer;
+    v_out  integer;
+BEGIN
+    INSERT INTO mnf_app.app_doc(d_date, id_jur_person, id_person, d_mnf, d_out)
+    VALUES (current_date - 15 + time '10:05', 3, 2, current_date - 3, current_date + 1)
+    RETURNING id INTO v_doc;
+    INSERT INTO mnf_app.app_spec(id_app_doc, id_ii, cnt, done, id_ral, id_gds, price, cost_price, master_id,
+                                 state, accept, accept_stock, job_price, gds_price)
+    VALUES (v_doc, 12, 20, 20, 7, 3, 930.00, 0, 0, 4, true, 2, 920.00, 6885.00)
+    RETURNING id INTO v_grey;
+    INSERT INTO mnf_app.app_spec(id_app_doc, id_ii, cnt, done, id_ral, id_gds, price, cost_price, master_id,
+                                 state, accept, accept_stock, job_price, gds_price)
+    VALUES (v_doc, 12, 10, 10, 6, 3, 940.00, 0, 0, 3, true, 2, 460.00, 3465.00)
+    RETURNING id INTO v_red;
+    INSERT INTO mnf_app.app_spec_ship(id_app_doc, id_ii, id_ral, cnt, shipped) VALUES
+        (v_doc, 12, 7, 20, 12),
+        (v_doc, 12, 6, 10, 0);
+
+    -- The receipt order from the welding shop into the finished-goods warehouse.
+    INSERT INTO stk_stocks.stock_in(date_in, id_jur_pers, id_department, id_accomp_doc)
+    VALUES (current_date - 2, 4, 6, '0') RETURNING id INTO v_in;
+    INSERT INTO stk_stocks.spec_in(id_stock_in, id_gds, id_msm, cnt_gds, price, accept, id_app_spec) VALUES
+        (v_in, 12, 4, 20, 7805.00, true, v_grey),
+        (v_in, 12, 4, 10, 3925.00, true, v_red);
+    UPDATE mnf_app.app_spec SET id_stock_in = v_in WHERE id IN (v_grey, v_red);
+    INSERT INTO stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price, gds_price, job_price, ral_price) VALUES
+        (6, 12, 7, 20, 12, 390.25, 270.00, 46.00, 74.25),
+        (6, 12, 6, 10, 0,  392.50, 270.00, 46.00, 76.50);
+
+    -- Twelve grey posts reserved for the customer, waiting for the storekeeper.
+    INSERT INTO stk_stocks.stock_out(id_person, id_jur_pers, id_accomp_doc, date_out)
+    VALUES (2, 3, '0', current_date + 1) RETURNING id INTO v_out;
+    INSERT INTO stk_stocks.spec_out(id_stock_out, id_gds, id_stock, cnt_gds, price, d_datetime, id_app_doc,
+                                    id_app_spec, id_ral, so_state) VALUES
+        (v_out, 12, 6, 12, 930.00, current_date - 1 + time '15:10', v_doc, 0, 7, 0);
+END
+$$;
+-- ---- end of finished goods and shipping -----------------------------------
+
 COMMIT;

@@ -191,10 +191,12 @@ private Q_SLOTS:
             QVERIFY(reg->Button1->isVisible() && reg->Button3->isVisible());
             Dataset *ds = DataModule6->app_doc;
             QCOMPARE(ds->sort(), QStringLiteral("d_date DESC, s_person_caption ASC"));
-            QCOMPARE(Fixture::column(ds, "id"), QStringList({"2", "1", "3"}));
+            QCOMPARE(Fixture::column(ds, "id"), QStringList({"2", "1", "3", "4"}));
             QCOMPARE(Fixture::column(ds, "s_jp_caption"),
-                     QStringList({"ИП Петров Николай Степанович", "ООО «СтройМонтаж»", "АО «Технопарк-Урал»"}));
-            QCOMPARE(Fixture::column(ds, "s_state"), QStringList({"Оформление", "Оформление", "Оформление"}));
+                     QStringList({"ИП Петров Николай Степанович", "ООО «СтройМонтаж»", "АО «Технопарк-Урал»",
+                                  "ООО «Д'Арт Металл»"}));
+            QCOMPARE(Fixture::column(ds, "s_state"),
+                     QStringList({"Оформление", "Оформление", "Оформление", "Оформление"}));
             DatasetModel *model = reg->DBGridEh1->datasetModel();
             QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("№ заявки"));
             // The demo's dates are counted from the day it was loaded.
@@ -236,7 +238,7 @@ private Q_SLOTS:
             });
             reg->Button1->click();
             Dataset *ds = DataModule6->app_doc;
-            QCOMPARE(ds->recordCount(), 4);
+            QCOMPARE(ds->recordCount(), 5);
             QCOMPARE(ds->field(QStringLiteral("s_jp_caption")).asString(),
                      QStringLiteral("ООО «Д'Арт Металл»"));
             request = Catalog::currentId(ds);
@@ -345,7 +347,7 @@ private Q_SLOTS:
         });
         QCOMPARE(boxTexts(),
                  QStringList({"Все поля должны быть заполнены!", "Все поля должны быть заполнены!"}));
-        QCOMPARE(Fixture::scalar(QStringLiteral("select count(*) from mnf_app.app_doc")).toInt(), 3);
+        QCOMPARE(Fixture::scalar(QStringLiteral("select count(*) from mnf_app.app_doc")).toInt(), 4);
     }
 
     void changeHeaderKeepsItsRow()

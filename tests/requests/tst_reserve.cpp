@@ -997,7 +997,7 @@ private Q_SLOTS:
         DataModule6->spec_out->close();
         QCOMPARE(
             text(QStringLiteral("select string_agg(state::text, ' ' order by id) from mnf_app.app_spec")),
-            QStringLiteral("0 0 0 1 2 2"));
+            QStringLiteral("0 0 0 1 2 2 4 3"));
         QCOMPARE(text(QStringLiteral("select bool_and(reserve <= count) from stk_stocks.stock")),
                  QStringLiteral("t"));
     }

@@ -1,0 +1,510 @@
+// Shipping requests and shipments: the register, the header card, the lines with their
+// shipment, the finished production to choose from and the quantity dialog; on the demo plant.
+#include "app/DBGrid.h"
+#include "app/Startup.h"
+#include "app/Unit1.h"
+#include "catalogs/Unit34.h"
+#include "catalogs/Unit5.h"
+#include "data/Action.h"
+#include "shipping/Unit67.h"
+#include "shipping/Unit68.h"
+#include "shipping/Unit69.h"
+#include "shipping/Unit70.h"
+#include "shipping/Unit71.h"
+#include "tests/fixture/Fixture.h"
+#include "ui_Unit34.h"
+#include "ui_Unit5.h"
+#include "ui_Unit50.h"
+#include "ui_Unit67.h"
+#include "ui_Unit68.h"
+#include "ui_Unit69.h"
+#include "ui_Unit70.h"
+#include "ui_Unit71.h"
+#include "warehouse/Unit50.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <future>
+#include <thread>
+
+namespace {
+
+const int FinishedStore = 6, Shelf = 13, Ral7024 = 7, Ral5005 = 8;
+const int Planner = 2, Customer = 1, OwnNeeds = 7777;
+
+QString text(const QString &sql)
+{
+    return Fixture::scalar(sql).toString();
+}
+
+QStringList boxTexts()
+{
+    QStringList out;
+    for (const auto &b : Platform::Testing::takeShownBoxes())
+        out << b.text;
+    return out;
+}
+
+int newRequest()
+{
+    return Fixture::scalar(
+               QStringLiteral("insert into mnf_app.app_doc(id_jur_person, id_person) values (%1, %2) "
+                              "returning id")
+                   .arg(Customer)
+                   .arg(Planner))
+        .toInt();
+}
+
+// Shelves of a colour ordered, made and received into the finished-goods warehouse, which holds
+// `count` of them with `reserve` promised elsewhere.
+int finished(int request, int colour, int ordered, int done, int count, int reserve = 0)
+{
+    const int line =
+        Fixture::scalar(QStringLiteral("insert into mnf_app.app_spec(id_app_doc, id_ii, cnt, done, "
+                                       "id_ral, id_gds, price, state, accept, accept_stock) values "
+                                       "(%1, %2, %3, %4, %5, 10, 500, 3, true, 2) returning id")
+                            .arg(request)
+                            .arg(Shelf)
+                            .arg(ordered)
+                            .arg(done)
+                            .arg(colour))
+            .toInt();
+    Fixture::exec(
+        QStringLiteral(
+            "insert into mnf_app.app_spec_ship(id_app_doc, id_ii, id_ral, cnt) values (%1, %2, %3, %4)")
+            .arg(request)
+            .arg(Shelf)
+            .arg(colour)
+            .arg(ordered));
+    Fixture::exec(
+        QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values "
+                       "(%1, %2, %3, %4, %5, 100)")
+            .arg(FinishedStore)
+            .arg(Shelf)
+            .arg(colour)
+            .arg(count)
+            .arg(reserve));
+    return line;
+}
+
+int shippingRequest(int customer = Customer)
+{
+    return Fixture::scalar(
+               QStringLiteral("insert into stk_stocks.stock_out(id_person, id_jur_pers, date_out) values "
+                              "(%1, %2, current_date) returning id")
+                   .arg(Planner)
+                   .arg(customer))
+        .toInt();
+}
+
+ShipmentLine lineOf(int order, int request, int colour, const QString &quantity)
+{
+    ShipmentLine l;
+    l.order = order;
+    l.item = Shelf;
+    l.colour = colour;
+    l.request = request;
+    l.price = QStringLiteral("500");
+    l.quantity = quantity;
+    l.warehouse = FinishedStore;
+    return l;
+}
+
+QString add(const ShipmentLine &line)
+{
+    Action action(DataModule6->ADO_DB);
+    const QString refusal = AddShipmentLine(DataModule6->ADO_DB, line);
+    if (refusal.isEmpty())
+        action.commit();
+    return refusal;
+}
+
+bool ship(int line)
+{
+    Action action(DataModule6->ADO_DB);
+    const bool done = ShipLine(DataModule6->ADO_DB, line);
+    action.commit();
+    return done;
+}
+
+int lineOfOrder(int order)
+{
+    return text(QStringLiteral("select max(id) from stk_stocks.spec_out where id_stock_out=%1").arg(order))
+        .toInt();
+}
+
+// Stock of the shelves in a colour: count/reserve.
+QString stockOf(int colour)
+{
+    return text(QStringLiteral("select count::float8 || '/' || reserve::float8 from stk_stocks.stock where "
+                               "id_stock=%1 and id_ii=%2 and id_ral=%3")
+                    .arg(FinishedStore)
+                    .arg(Shelf)
+                    .arg(colour));
+}
+
+// States of the production request's lines (by id), then of the request.
+QString requestStates(int request)
+{
+    return text(QStringLiteral("select string_agg(state::text, ',' order by id) || '/' || (select state from "
+                               "mnf_app.app_doc where id=%1) from mnf_app.app_spec where id_app_doc=%1")
+                    .arg(request));
+}
+
+QString orderState(int order)
+{
+    return text(QStringLiteral("select state from stk_stocks.stock_out where id=%1").arg(order));
+}
+
+// The lines of a shipping request in a mode: 32 from the main menu, 50 from the finished-goods
+// warehouse.
+void withLines(int mode, int order, const std::function<void(Ui::TForm69 *)> &inLines)
+{
+    const auto inRegister = [&](QDialog *) {
+        QCOMPARE(Form67->Tag, mode);
+        QCOMPARE(Form67->ui()->Button1->isVisible(), mode == 32);
+        QVERIFY(Form67->stock_out->locate(QStringLiteral("id"), order));
+        Platform::Testing::onModal(QStringLiteral("TForm69"), [&](QDialog *) { inLines(Form69->ui()); });
+        Q_EMIT Form67->ui()->DBGridEh1->dblClick();
+        QVERIFY(!Form69->app_spec->active());
+    };
+    if (mode == 32) {
+        Platform::Testing::onModal(QStringLiteral("TForm67"), inRegister);
+        Form1->item(QStringLiteral("N32"))->trigger();
+    } else {
+        Platform::Testing::onModal(QStringLiteral("TForm50"), [&](QDialog *) {
+            Platform::Testing::onModal(QStringLiteral("TForm67"), inRegister);
+            Form50->ui()->Button3->click();
+        });
+        Form1->item(QStringLiteral("N14"))->trigger();
+    }
+    QVERIFY(!Form67->stock_out->active());
+}
+
+// "Добавить" in the lines window: chooses the finished row of the request and colour and enters
+// the quantity and warehouse in the quantity dialog.
+void addInWindow(int request, int colour, const QString &quantity, bool chooseWarehouse = true)
+{
+    Platform::Testing::onModal(QStringLiteral("TForm70"), [&](QDialog *) {
+        Dataset *ds = Form70->app_spec;
+        QVERIFY(ds->filtered());
+        QVERIFY(!Form70->ui()->CheckBox1->isChecked());
+        bool found = false;
+        for (ds->first(); !ds->eof(); ds->next()) {
+            found = ds->field(QStringLiteral("id_app_doc")).asInt() == request &&
+                    ds->field(QStringLiteral("id_ral")).asInt() == colour;
+            if (found)
+                break;
+        }
+        QVERIFY(found);
+        Platform::Testing::onModal(QStringLiteral("TForm71"), [&](QDialog *) {
+            Ui::TForm71 *w = Form71->ui();
+            w->Edit1->setText(quantity);
+            if (chooseWarehouse)
+                w->cb_stock->setKeyValue(FinishedStore);
+            w->Button1->click();
+        });
+        Form70->ui()->Button1->click();
+    });
+    Form69->ui()->Button1->click();
+    QVERIFY(!Form70->app_spec->active());
+}
+
+// A second workstation: its own connection, in its own thread.
+template <class F> auto onSecondWorkstation(F &&f)
+{
+    return std::async(std::launch::async, [f = std::forward<F>(f)]() {
+        Connection c(QStringLiteral("second_workstation"));
+        c.setConnectionString(QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=%1;SERVER=%2;PORT=%3;"
+                                             "UID=sys;PWD=vexmolb;SSLmode=allow;")
+                                  .arg(Fixture::database(), Fixture::host())
+                                  .arg(Fixture::port()));
+        c.open();
+        return f(&c);
+    });
+}
+
+// Waits (by asking the server) until another session waits for a lock.
+bool someoneWaitsForALock(Connection *c)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000) {
+        const auto rows = c->query(QStringLiteral("select count(*) from pg_stat_activity where datname = "
+                                                  "current_database() and wait_event_type = 'Lock'"));
+        if (rows->raw(0, 0).toByteArray().toInt() > 0)
+            return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+} // namespace
+
+class TestShipping final : public DbTestCase
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DbTestCase::initTestCase();
+        createWindows();
+    }
+
+    void init()
+    {
+        DbTestCase::init();
+        Fixture::loadDemo();
+    }
+
+    void cleanup()
+    {
+        QCOMPARE(Platform::Testing::shownInTransaction(), QStringList());
+        QCOMPARE(Platform::Testing::unscriptedModals(), QStringList());
+        QVERIFY(!DataModule6->ADO_DB->inTransaction());
+        DbTestCase::cleanup();
+    }
+
+    void headerCardChoosesCustomerAndEmployee()
+    {
+        Platform::Testing::onModal(QStringLiteral("TForm67"), [](QDialog *) {
+            Platform::Testing::onModal(QStringLiteral("TForm68"), [](QDialog *) {
+                Ui::TForm68 *card = Form68->ui();
+                QCOMPARE(Form68->Tag, 1);
+                card->Button1->click();
+                QCOMPARE(boxTexts(), QStringList({"Все поля должны быть заполнены!"}));
+                Platform::Testing::onModal(QStringLiteral("TForm34"), [](QDialog *) {
+                    QCOMPARE(Form34->Tag, 68);
+                    QVERIFY(DataModule6->jur_person->locate(QStringLiteral("id"), 3));
+                    Form34->ui()->Button2->click();
+                });
+                card->Button3->click();
+                Platform::Testing::onModal(QStringLiteral("TForm5"), [](QDialog *) {
+                    QCOMPARE(Form5->Tag, 68);
+                    QVERIFY(DataModule6->workers->locate(QStringLiteral("id"), Planner));
+                    Form5->ui()->Button2->click();
+                });
+                card->Button5->click();
+                QCOMPARE(card->Edit2->text(), QStringLiteral("Морозова Елена Сергеевна"));
+                card->Button1->click();
+                QVERIFY(!Form68->isVisible());
+            });
+            Form67->ui()->Button1->click();
+            QCOMPARE(Form67->stock_out->field(QStringLiteral("s_state")).asString(),
+                     QStringLiteral("Отгрузка"));
+            QCOMPARE(Form67->stock_out->field(QStringLiteral("jp_caption")).asString(),
+                     QStringLiteral("ООО «Д'Арт Металл»"));
+        });
+        Form1->item(QStringLiteral("N32"))->trigger();
+        QCOMPARE(text(QStringLiteral("select count(*) from stk_stocks.stock_out where id_jur_pers=3 and "
+                                     "id_person=2 and date_out=current_date and state=0")),
+                 QStringLiteral("1"));
+    }
+
+    // Two lines: shipping the first leaves the request open, the second closes it.
+    void twoLinesShipOneByOne()
+    {
+        const int request = newRequest();
+        finished(request, Ral7024, 10, 10, 10);
+        finished(request, Ral5005, 5, 5, 8, 2);
+        const int order = shippingRequest();
+        withLines(32, order, [&](Ui::TForm69 *w) {
+            QVERIFY(w->Button1->isEnabled() && w->Button3->isEnabled() && !w->Button5->isVisible());
+            addInWindow(request, Ral7024, QStringLiteral("10"));
+            addInWindow(request, Ral5005, QStringLiteral("5"));
+            QCOMPARE(Form69->app_spec->recordCount(), 2);
+        });
+        QCOMPARE(requestStates(request), QStringLiteral("4,4/0"));
+        QCOMPARE(stockOf(Ral7024), QStringLiteral("10/10"));
+        QCOMPARE(stockOf(Ral5005), QStringLiteral("8/7"));
+        withLines(50, order, [&](Ui::TForm69 *w) {
+            QVERIFY(!w->Button1->isEnabled() && !w->Button3->isEnabled() && w->Button5->isVisible());
+            QVERIFY(Form69->app_spec->locate(QStringLiteral("id_ral"), Ral7024));
+            w->Button5->click();
+            QCOMPARE(orderState(order), QStringLiteral("0"));
+            QCOMPARE(requestStates(request), QStringLiteral("5,4/0"));
+            QVERIFY(w->Button5->isEnabled());
+            QVERIFY(Form69->app_spec->locate(QStringLiteral("id_ral"), Ral5005));
+            Q_EMIT w->DBGridEh1->dblClick();
+            QCOMPARE(orderState(order), QStringLiteral("1"));
+            QVERIFY(!w->Button1->isEnabled() && !w->Button3->isEnabled() && !w->Button5->isEnabled());
+        });
+        QCOMPARE(requestStates(request), QStringLiteral("5,5/1"));
+        QCOMPARE(stockOf(Ral7024), QStringLiteral("0/0"));
+        QCOMPARE(stockOf(Ral5005), QStringLiteral("3/2"));
+        QCOMPARE(boxTexts(), QStringList());
+    }
+
+    void quantityRefusals_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<bool>("warehouse");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("more than made") << "7" << true << "Количество не может быть больше потребности";
+        QTest::newRow("more than free") << "5" << true << "Недостаточно ресурсов!";
+        QTest::newRow("zero") << "0" << true << "Количество должно быть больше нуля!";
+        QTest::newRow("negative") << "-2" << true << "Количество должно быть больше нуля!";
+        QTest::newRow("unreadable") << "1,2,3" << true << "Неверное число: «1,2,3» в поле «Количество»";
+        QTest::newRow("empty") << "" << true << "Все поля должны быть заполнены!";
+        QTest::newRow("no warehouse") << "1" << false << "Все поля должны быть заполнены!";
+    }
+
+    void quantityRefusals()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(bool, warehouse);
+        QFETCH(QString, message);
+        const int request = newRequest();
+        // 6 made of 10; the warehouse holds 6 with 2 free.
+        finished(request, Ral7024, 10, 6, 6, 4);
+        const int order = shippingRequest();
+        withLines(32, order, [&](Ui::TForm69 *) { addInWindow(request, Ral7024, quantity, warehouse); });
+        QCOMPARE(boxTexts(), QStringList({message}));
+        QCOMPARE(
+            text(QStringLiteral("select count(*) from stk_stocks.spec_out where id_stock_out=%1").arg(order)),
+            QStringLiteral("0"));
+        QCOMPARE(stockOf(Ral7024), QStringLiteral("6/4"));
+        QCOMPARE(requestStates(request), QStringLiteral("3/0"));
+    }
+
+    // 10 ordered, put into two shipping requests of 6 and 4: shipping the 6 while the 4 are in a
+    // request already closes the production request's lines of that item and colour.
+    void sixAndFour()
+    {
+        const int request = newRequest();
+        finished(request, Ral7024, 10, 10, 10);
+        const int first = shippingRequest(), second = shippingRequest();
+        QCOMPARE(add(lineOf(first, request, Ral7024, QStringLiteral("6"))), QString());
+        QCOMPARE(requestStates(request), QStringLiteral("4/0"));
+        QCOMPARE(add(lineOf(second, request, Ral7024, QStringLiteral("4"))), QString());
+        // Nothing left to put into requests; nothing left free.
+        QCOMPARE(add(lineOf(second, request, Ral7024, QStringLiteral("0.5"))),
+                 QStringLiteral("Количество не может быть больше потребности"));
+        QCOMPARE(stockOf(Ral7024), QStringLiteral("10/10"));
+        QVERIFY(ship(lineOfOrder(first)));
+        QCOMPARE(requestStates(request), QStringLiteral("5/1"));
+        QCOMPARE(orderState(first), QStringLiteral("1"));
+        QCOMPARE(orderState(second), QStringLiteral("0"));
+        QCOMPARE(stockOf(Ral7024), QStringLiteral("4/4"));
+        // The 4 still ship.
+        QVERIFY(ship(lineOfOrder(second)));
+        QCOMPARE(stockOf(Ral7024), QStringLiteral("0/0"));
+        QCOMPARE(orderState(second), QStringLiteral("1"));
+    }
+
+    // The plant's own needs: the reserve is released, the stock stays.
+    void ownNeedsOnlyReleaseTheReserve()
+    {
+        const int request = newRequest();
+        finished(request, Ral7024, 10, 10, 10);
+        const int order = shippingRequest(OwnNeeds);
+        QCOMPARE(add(lineOf(order, request, Ral7024, QStringLiteral("3"))), QString());
+        QCOMPARE(stockOf(Ral7024), QStringLiteral("10/3"));
+        QVERIFY(ship(lineOfOrder(order)));
+        QCOMPARE(stockOf(Ral7024), QStringLiteral("10/0"));
+        QCOMPARE(orderState(order), QStringLiteral("1"));
+    }
+
+    // A line not yet shipped can be deleted: the reserve and the counter go back; a shipped one
+    // stays.
+    void deleteLine()
+    {
+        const int request = newRequest();
+        finished(request, Ral7024, 10, 10, 10);
+        const int order = shippingRequest();
+        QCOMPARE(add(lineOf(order, request, Ral7024, QStringLiteral("4"))), QString());
+        QCOMPARE(add(lineOf(order, request, Ral7024, QStringLiteral("2,5"))), QString());
+        QCOMPARE(stockOf(Ral7024), QStringLiteral("10/6.5"));
+        QVERIFY(ship(lineOfOrder(order)));
+        withLines(32, order, [&](Ui::TForm69 *w) {
+            QVERIFY(Form69->app_spec->locate(QStringLiteral("so_state"), 1));
+            w->Button3->click();
+            QCOMPARE(boxTexts(), QStringList({"Невозможно удалить принятую в работу строку спецификации!"}));
+            QVERIFY(Form69->app_spec->locate(QStringLiteral("so_state"), 0));
+            Platform::Testing::answerNext(QMessageBox::Yes);
+            w->Button3->click();
+            QCOMPARE(boxTexts(), QStringList({"Удалить строку?"}));
+            QCOMPARE(Form69->app_spec->recordCount(), 1);
+        });
+        QCOMPARE(stockOf(Ral7024), QStringLiteral("7.5/0"));
+        QCOMPARE(text(QStringLiteral("select shipped::float8 from mnf_app.app_spec_ship where id_app_doc=%1")
+                          .arg(request)),
+                 QStringLiteral("2.5"));
+        // The production request's line keeps its state.
+        QCOMPARE(requestStates(request), QStringLiteral("4/0"));
+    }
+
+    // Two storekeepers ship the same line at once: the stock goes down once.
+    void shippingTwiceAtOnce()
+    {
+        const int request = newRequest();
+        finished(request, Ral7024, 10, 10, 10);
+        const int order = shippingRequest();
+        QCOMPARE(add(lineOf(order, request, Ral7024, QStringLiteral("6"))), QString());
+        const int line = lineOfOrder(order);
+        std::promise<void> shipped;
+        auto other = onSecondWorkstation([line, &shipped](Connection *c) {
+            c->begin();
+            const bool done = ShipLine(c, line);
+            shipped.set_value();
+            // Holds its transaction open until this workstation's attempt waits for it.
+            const bool waited = someoneWaitsForALock(c);
+            c->commit();
+            return done && waited;
+        });
+        shipped.get_future().wait();
+        QVERIFY(!ship(line));
+        QVERIFY(other.get());
+        QCOMPARE(stockOf(Ral7024), QStringLiteral("4/0"));
+        QCOMPARE(orderState(order), QStringLiteral("1"));
+    }
+
+    // Reserving re-checks the free quantity under the row's lock: two requests for the last free
+    // pieces, one gets them.
+    void reservingTheLastPiecesAtOnce()
+    {
+        const int request = newRequest();
+        finished(request, Ral7024, 10, 10, 10, 6);
+        const int mine = shippingRequest(), theirs = shippingRequest();
+        // Another request's line holds 4 of the 10 in the counter; here the stock is the limit.
+        std::promise<void> reserved;
+        auto other = onSecondWorkstation([&](Connection *c) {
+            c->begin();
+            const QString refusal = AddShipmentLine(c, lineOf(theirs, request, Ral7024, QStringLiteral("4")));
+            reserved.set_value();
+            const bool waited = someoneWaitsForALock(c);
+            c->commit();
+            return refusal.isEmpty() && waited;
+        });
+        reserved.get_future().wait();
+        QCOMPARE(add(lineOf(mine, request, Ral7024, QStringLiteral("3"))),
+                 QStringLiteral("Недостаточно ресурсов!"));
+        QVERIFY(other.get());
+        QCOMPARE(stockOf(Ral7024), QStringLiteral("10/10"));
+    }
+
+    void shipmentsListFromTheMenu()
+    {
+        Platform::Testing::onModal(QStringLiteral("TForm70"), [](QDialog *) {
+            QCOMPARE(Form70->Tag, 0);
+            QVERIFY(!Form70->app_spec->filtered());
+            QVERIFY(Form70->ui()->CheckBox1->isChecked());
+            QVERIFY(!Form70->ui()->Button1->isEnabled());
+            // The demo's posts: grey partly in a shipping request, red not yet.
+            QStringList rows;
+            Dataset *ds = Form70->app_spec;
+            for (ds->first(); !ds->eof(); ds->next())
+                rows << ds->field(QStringLiteral("ral_s_caption")).asString() + QLatin1Char('/') +
+                            ds->field(QStringLiteral("done_shipped")).asString();
+            rows.sort();
+            QCOMPARE(rows, QStringList({"RAL 3020/10", "RAL 7024/8"}));
+            Q_EMIT Form70->ui()->DBGridEh2->dblClick(); // viewing: nothing happens
+        });
+        Form1->item(QStringLiteral("N34"))->trigger();
+        QVERIFY(Form70->ui()->Button1->isEnabled());
+        QVERIFY(!Form70->app_spec->active());
+    }
+};
+
+QTEST_MAIN(TestShipping)
+#include "tst_shipping.moc"
