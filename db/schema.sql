@@ -116,10 +116,12 @@ BEGIN
                 CONTINUE;
             END IF;
         END IF;
-        EXECUTE format('SELECT EXISTS (SELECT 1 FROM %s WHERE id = $1::%s)',
+        -- The parent row is locked as a foreign key would lock it: a delete of it running at
+        -- the same time waits for this row and then sees it, so no orphan can be left.
+        EXECUTE format('SELECT true FROM %s WHERE id = $1::%s FOR KEY SHARE',
                        r.parent_table, r.parent_key_type)
            USING v_new INTO v_found;
-        IF NOT v_found THEN
+        IF v_found IS NULL THEN
             RAISE EXCEPTION 'insert or update on table "%" violates reference "%": key (%)=(%) is not present in table "%"',
                   TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME, r.child_column, r.child_column, v_new, r.parent_table
                   USING ERRCODE = 'foreign_key_violation';
