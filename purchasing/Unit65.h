@@ -20,7 +20,7 @@ public:
     ~TForm65() override;
 
     // The receipt order the lines go into and its lines' dataset, reopened afterwards (may be
-    // null); the receipt order's specification sets them.
+    // null); the receipt order's line list sets them.
     int StockInId = 0;
     Dataset *ReceiptLines = nullptr;
 

@@ -67,7 +67,7 @@ where si.id_stock_in = :id_stock_in and si.accept=true)SQL"),
     connect(grid, &DBGrid::titleClick, this, Platform::handler(this, &TForm37::DBGridEh1TitleClick));
     connect(grid, &DBGrid::cellButtonClick, this, [this](int column) {
         if (column == CellButtonColumn)
-            Platform::guard([this] { openSpecification(); });
+            Platform::guard([this] { openLines(); });
     });
 }
 
@@ -169,10 +169,10 @@ void TForm37::DBGridEh1DblClick()
     Dataset *ds = DataModule6->stock_in;
     if (!ds->active() || ds->isEmpty())
         return;
-    openSpecification();
+    openLines();
 }
 
-void TForm37::openSpecification()
+void TForm37::openLines()
 {
     const int id = Catalog::currentId(DataModule6->stock_in);
     if (id == 0)

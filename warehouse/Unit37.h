@@ -24,14 +24,14 @@ public:
     void Button1Click(); // add
     void Button2Click(); // change
     void Button3Click(); // delete
-    // The specification of the current order (also the sixth column's cell button).
+    // The line list of the current order (also the sixth column's cell button).
     void DBGridEh1DblClick();
     void DBGridEh1TitleClick(int column);
 
     Ui::TForm37 *ui() const { return m_ui.get(); }
 
 private:
-    void openSpecification();
+    void openLines();
 
     std::unique_ptr<Ui::TForm37> m_ui;
 };

@@ -165,7 +165,7 @@ void selectLines(const QList<int> &lines)
     QCOMPARE(grid->selectedRecords().size(), lines.size());
 }
 
-// Runs `inOrder` with the receipt order's specification shown, as its register shows it.
+// Runs `inOrder` with the receipt order's line list shown, as its register shows it.
 void withOrder(int order, const std::function<void(Ui::TForm38 *)> &inOrder)
 {
     Form38->Tag = 1;
@@ -360,14 +360,14 @@ private Q_SLOTS:
                 .arg(RawStore)
                 .arg(Sheet);
         QCOMPARE(value(onHand), QStringLiteral("1500"));
-        withOrder(order, [&](Ui::TForm38 *spec) {
+        withOrder(order, [&](Ui::TForm38 *orderLines) {
             Platform::Testing::onModal(QStringLiteral("TForm65"), [&](QDialog *d) {
                 QCOMPARE(Form65->StockInId, order);
                 selectLines({first, second});
                 Form65->ui()->Button2->click();
                 QVERIFY(!d->isVisible());
             });
-            spec->Button6->click();
+            orderLines->Button6->click();
             QVERIFY(!Form65->purchase_spec->active());
             QCOMPARE(Form38->spec_in->recordCount(), 2);
             QCOMPARE(receiptOf(order), QStringLiteral("1/120.5/90.5/%1 1/40/90.5/%2").arg(first).arg(second));
@@ -378,8 +378,8 @@ private Q_SLOTS:
             Form65->purchase_spec->close();
             // Accepting a line raises the stock and marks the purchase line and its request.
             QVERIFY(Form38->spec_in->locate(QStringLiteral("id_purchase_spec"), first));
-            dblClickCurrent(spec->DBGridEh1);
-            spec->Button4->click();
+            dblClickCurrent(orderLines->DBGridEh1);
+            orderLines->Button4->click();
         });
         QCOMPARE(value(onHand), QStringLiteral("1620.5"));
         QCOMPARE(linesOf(request), QStringLiteral("1/120.5/120.5/90.5/2/true 1/40/40/90.5/2/false"));

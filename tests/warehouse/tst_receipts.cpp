@@ -1,5 +1,5 @@
 // Raw-material warehouse and receipt orders: the stock window, the order register, the order
-// header card, the specification with its acceptance into stock, and the line card; on the demo
+// header card, the order's line list with its acceptance into stock, and the line card; on the demo
 // plant (two raw-material warehouses, orders accepted and waiting).
 #include "app/DBGrid.h"
 #include "app/Startup.h"
@@ -8,8 +8,6 @@
 #include "catalogs/Unit34.h"
 #include "data/Action.h"
 #include "tests/fixture/Fixture.h"
-#include "ui_Unit73.h"
-#include "warehouse/Unit73.h"
 #include "ui_Unit3.h"
 #include "ui_Unit34.h"
 #include "ui_Unit36.h"
@@ -17,12 +15,14 @@
 #include "ui_Unit38.h"
 #include "ui_Unit39.h"
 #include "ui_Unit40.h"
+#include "ui_Unit73.h"
 #include "warehouse/Stock.h"
 #include "warehouse/Unit36.h"
 #include "warehouse/Unit37.h"
 #include "warehouse/Unit38.h"
 #include "warehouse/Unit39.h"
 #include "warehouse/Unit40.h"
+#include "warehouse/Unit73.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -116,7 +116,7 @@ void withRegister(const std::function<void(Ui::TForm37 *)> &inRegister)
     QVERIFY(!DataModule6->stock->active());
 }
 
-// The specification of an order, opened from the register by a double click.
+// The line list of an order, opened from the register by a double click.
 void withOrder(int order, const std::function<void(Ui::TForm38 *)> &inOrder)
 {
     withRegister([&](Ui::TForm37 *reg) {
@@ -127,7 +127,7 @@ void withOrder(int order, const std::function<void(Ui::TForm38 *)> &inOrder)
     });
 }
 
-// Double-clicks the line in the open specification.
+// Double-clicks the line in the open line list.
 void acceptInGrid(int line)
 {
     QVERIFY(Form38->spec_in->locate(QStringLiteral("id"), line));
@@ -231,9 +231,8 @@ private Q_SLOTS:
             });
             w->Button2->click();
             // "Расход": the issue list of released lines.
-            Platform::Testing::onModal(QStringLiteral("TForm47"), [](QDialog *) {
-                QVERIFY(DataModule6->spec_out->active());
-            });
+            Platform::Testing::onModal(QStringLiteral("TForm47"),
+                                       [](QDialog *) { QVERIFY(DataModule6->spec_out->active()); });
             w->Button3->click();
             QVERIFY(!DataModule6->spec_out->active());
         });
@@ -364,9 +363,9 @@ private Q_SLOTS:
     void addLineThroughTheCard()
     {
         const int order = newOrder(MetalStore);
-        withOrder(order, [&](Ui::TForm38 *spec) {
-            QCOMPARE(spec->DBEdit1->text(), QString::number(order));
-            QCOMPARE(spec->DBText1->text(), QStringLiteral("Склад металлопроката"));
+        withOrder(order, [&](Ui::TForm38 *orderLines) {
+            QCOMPARE(orderLines->DBEdit1->text(), QString::number(order));
+            QCOMPARE(orderLines->DBText1->text(), QStringLiteral("Склад металлопроката"));
             Platform::Testing::onModal(QStringLiteral("TForm40"), [&](QDialog *d) {
                 Ui::TForm40 *card = Form40->ui();
                 QCOMPARE(card->GroupBox1->title(), QStringLiteral("Приходный ордер № %1").arg(order));
@@ -391,10 +390,10 @@ private Q_SLOTS:
                 card->Button1->click();
                 QVERIFY(!d->isVisible());
             });
-            spec->Button1->click();
+            orderLines->Button1->click();
             QCOMPARE(Form40->ui()->Label5->text(), QString());
             QCOMPARE(Fixture::column(Form38->spec_in, "plus"), QStringList({"no"}));
-            DatasetModel *model = spec->DBGridEh1->datasetModel();
+            DatasetModel *model = orderLines->DBGridEh1->datasetModel();
             QCOMPARE(model->data(model->index(0, 0), Qt::BackgroundRole).value<QColor>(),
                      QColor(255, 238, 238));
         });
@@ -453,7 +452,7 @@ private Q_SLOTS:
         QFETCH(QString, price);
         QFETCH(QString, message);
         const int order = newOrder(MetalStore);
-        withOrder(order, [&](Ui::TForm38 *spec) {
+        withOrder(order, [&](Ui::TForm38 *orderLines) {
             Platform::Testing::onModal(QStringLiteral("TForm40"), [&](QDialog *d) {
                 Ui::TForm40 *card = Form40->ui();
                 if (item) {
@@ -468,7 +467,7 @@ private Q_SLOTS:
                 card->Button1->click();
                 QVERIFY(d->isVisible());
             });
-            spec->Button1->click();
+            orderLines->Button1->click();
         });
         QCOMPARE(boxTexts(), QStringList({message}));
         QCOMPARE(
@@ -558,8 +557,8 @@ private Q_SLOTS:
             text("select id from stk_stocks.spec_in where id_stock_in=3 and id_gds=8").toInt();
         const int boltLine =
             text("select id from stk_stocks.spec_in where id_stock_in=3 and id_gds=4").toInt();
-        withOrder(3, [&](Ui::TForm38 *spec) {
-            QCOMPARE(spec->DBEdit3->text(), QStringLiteral("0012"));
+        withOrder(3, [&](Ui::TForm38 *orderLines) {
+            QCOMPARE(orderLines->DBEdit3->text(), QStringLiteral("0012"));
             acceptInGrid(boltLine);
             QCOMPARE(text("select state::int || '|' || accept from stk_purchase.purchase_spec where "
                           "id_purchase_doc=1"),
@@ -567,13 +566,15 @@ private Q_SLOTS:
             QCOMPARE(text("select state from stk_purchase.purchase_doc where id=1"), "1");
             acceptInGrid(paintLine);
         });
-        QCOMPARE(text("select state::int || '|' || accept from stk_purchase.purchase_spec where id_purchase_doc=1"),
-                 "2|true");
+        QCOMPARE(
+            text(
+                "select state::int || '|' || accept from stk_purchase.purchase_spec where id_purchase_doc=1"),
+            "2|true");
         QCOMPARE(text("select state from stk_purchase.purchase_doc where id=1"), "2");
         // (15 x 520 + 20 x 515) / 35 = 517.142857...
         QCOMPARE(stockOf(Ral5005), QStringLiteral("8/35/0/517.142857"));
         QCOMPARE(stockOf(Bolt), QStringLiteral("8/7000/0/4.242857"));
-        // The register is fresh when the specification closes: nothing left to accept.
+        // The register is fresh when the line list closes: nothing left to accept.
         withRegister([](Ui::TForm37 *) {
             QVERIFY(DataModule6->stock_in->locate(QStringLiteral("id"), 3));
             QCOMPARE(DataModule6->stock_in->field(QStringLiteral("cnt_accept")).asInt(), 0);
@@ -830,14 +831,14 @@ private Q_SLOTS:
             text("select id from stk_stocks.spec_in where id_stock_in=3 and id_gds=8").toInt();
         const int acceptedLine =
             text("select id from stk_stocks.spec_in where id_stock_in=2 and id_gds=1").toInt();
-        withOrder(2, [&](Ui::TForm38 *spec) {
+        withOrder(2, [&](Ui::TForm38 *orderLines) {
             QVERIFY(Form38->spec_in->locate(QStringLiteral("id"), acceptedLine));
-            spec->Button3->click();
+            orderLines->Button3->click();
         });
-        withOrder(3, [&](Ui::TForm38 *spec) {
+        withOrder(3, [&](Ui::TForm38 *orderLines) {
             QVERIFY(Form38->spec_in->locate(QStringLiteral("id"), paintLine));
             Platform::Testing::answerNext(QMessageBox::Yes);
-            spec->Button3->click();
+            orderLines->Button3->click();
             QCOMPARE(Fixture::column(Form38->spec_in, "marka"), QStringList({"Болт М8х30 DIN 933"}));
         });
         QCOMPARE(boxTexts(),
