@@ -1,6 +1,7 @@
 // Opening 100 000 shift-record-shaped rows through the dataset layer and through plain libpq.
 // Connection from the environment: ZEMRA_TEST_HOST, ZEMRA_TEST_PORT, ZEMRA_TEST_ADMIN_PASSWORD,
 // ZEMRA_TEST_TEMPLATE (as scripts/test.sh sets them).
+#include "bench/BenchDb.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
 
@@ -12,11 +13,7 @@
 
 namespace {
 
-QString env(const char *name, const char *fallback)
-{
-    const QByteArray v = qgetenv(name);
-    return QString::fromLocal8Bit(v.isEmpty() ? QByteArray(fallback) : v);
-}
+using BenchDb::env;
 
 long rssKb()
 {

@@ -1,9 +1,10 @@
-// Accepting receipt lines into stock through the specification window's own double-click handler:
+// Accepting receipt lines into stock through the order line list's own double-click handler:
 // 10 000 lines of 1 000 orders, 300 items (half of them stocked already) in two raw-material
 // warehouses, the stock window's dataset open as in real use. Prints actions per second and the
 // requests each action sends. Connection from the environment (as scripts/bench.sh sets it).
 #include "app/Platform.h"
 #include "app/Startup.h"
+#include "bench/BenchDb.h"
 #include "data/Action.h"
 #include "data/Unit6.h"
 #include "warehouse/Unit38.h"
@@ -14,26 +15,9 @@
 
 namespace {
 
-QString env(const char *name, const char *fallback)
-{
-    const QByteArray v = qgetenv(name);
-    return QString::fromLocal8Bit(v.isEmpty() ? QByteArray(fallback) : v);
-}
-
-QString direct(const QString &db, const QString &user, const QString &password)
-{
-    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=%1;SERVER=%2;PORT=%3;UID=%4;PWD=%5")
-        .arg(db, env("ZEMRA_TEST_HOST", "127.0.0.1"), env("ZEMRA_TEST_PORT", "5432"), user,
-             Connection::quote(password));
-}
-
-void admin(const QString &db, const QString &sql)
-{
-    Connection c(QStringLiteral("bench_admin"));
-    c.setConnectionString(direct(db, QStringLiteral("postgres"), env("ZEMRA_TEST_ADMIN_PASSWORD", "")));
-    c.open();
-    c.execute(sql);
-}
+using BenchDb::admin;
+using BenchDb::direct;
+using BenchDb::env;
 
 const char *const Seed = R"SQL(
 insert into cmn_department.department(id, s_caption, id_parent, type, s_type) values
@@ -127,7 +111,7 @@ int main(int argc, char **argv)
     std::printf("  %8.1f requests per action inside its transaction, plus BEGIN and COMMIT (the three stock\n"
                 "           writes of a receipt go as one request)\n",
                 statements);
-    std::printf("  %8.1f round trips per action, refreshing the specification and the stock list\n",
+    std::printf("  %8.1f round trips per action, refreshing the line list and the stock list\n",
                 double(roundTrips) / actions);
     return right ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 // requests each save sends. Connection from the environment (as scripts/bench.sh sets it).
 #include "app/Platform.h"
 #include "app/Startup.h"
+#include "bench/BenchDb.h"
 #include "data/Unit6.h"
 #include "shopfloor/Unit11.h"
 #include "ui_Unit11.h"
@@ -15,26 +16,9 @@
 
 namespace {
 
-QString env(const char *name, const char *fallback)
-{
-    const QByteArray v = qgetenv(name);
-    return QString::fromLocal8Bit(v.isEmpty() ? QByteArray(fallback) : v);
-}
-
-QString direct(const QString &db, const QString &user, const QString &password)
-{
-    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=%1;SERVER=%2;PORT=%3;UID=%4;PWD=%5")
-        .arg(db, env("ZEMRA_TEST_HOST", "127.0.0.1"), env("ZEMRA_TEST_PORT", "5432"), user,
-             Connection::quote(password));
-}
-
-void admin(const QString &db, const QString &sql)
-{
-    Connection c(QStringLiteral("bench_admin"));
-    c.setConnectionString(direct(db, QStringLiteral("postgres"), env("ZEMRA_TEST_ADMIN_PASSWORD", "")));
-    c.open();
-    c.execute(sql);
-}
+using BenchDb::admin;
+using BenchDb::direct;
+using BenchDb::env;
 
 const int Lines = 10, PerLine = 500, Workers = 50, Days = 100;
 
