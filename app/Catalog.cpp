@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 
@@ -162,6 +163,37 @@ Dataset *departmentTable(QObject *owner)
 {
     return new Dataset(DataModule6->ADO_DB, QStringLiteral("cb_department"),
                        QStringLiteral("select * from cmn_department.department order by s_caption"), owner);
+}
+
+namespace {
+
+class ClickChooser final : public QObject
+{
+public:
+    ClickChooser(QLineEdit *box, std::function<void()> choose) : QObject(box), m_choose(std::move(choose))
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+            static_cast<QWidget *>(watched)->isEnabled())
+            Platform::guard(m_choose);
+        return false;
+    }
+
+private:
+    std::function<void()> m_choose;
+};
+
+} // namespace
+
+void chooseOnClick(QLineEdit *box, std::function<void()> choose)
+{
+    new ClickChooser(box, std::move(choose));
 }
 
 bool requireFilled(const QString &text)

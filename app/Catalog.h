@@ -87,6 +87,10 @@ void chooseLayout(const ListButtons &b);
 // The departments table of an edit window's look-up, sorted by name.
 Dataset *departmentTable(QObject *owner);
 
+// A read-only box that chooses on a left click, as its "..." button does: `choose` runs (through
+// the handler wrapper) when the enabled box is clicked.
+void chooseOnClick(QLineEdit *box, std::function<void()> choose);
+
 // "Все поля должны быть заполнены!" when the trimmed text is empty; returns false then.
 bool requireFilled(const QString &text);
 

@@ -8,8 +8,6 @@
 #include "purchasing/Unit60.h"
 #include "ui_Unit61.h"
 
-#include <QMouseEvent>
-
 TForm61 *Form61 = nullptr;
 
 TForm61::TForm61(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::TForm61>())
@@ -17,8 +15,8 @@ TForm61::TForm61(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     m_ui->setupUi(this);
     applyConventions();
     // The read-only boxes choose on a click, as their "..." buttons do.
-    m_ui->Edit1->installEventFilter(this);
-    m_ui->Edit2->installEventFilter(this);
+    Catalog::chooseOnClick(m_ui->Edit1, [this] { Button3Click(); });
+    Catalog::chooseOnClick(m_ui->Edit2, [this] { Button5Click(); });
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm61::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm61::Button3Click));
@@ -26,18 +24,6 @@ TForm61::TForm61(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
 }
 
 TForm61::~TForm61() = default;
-
-bool TForm61::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (watched == m_ui->Edit1)
-            Platform::guard([this] { Button3Click(); });
-        else if (watched == m_ui->Edit2)
-            Platform::guard([this] { Button5Click(); });
-    }
-    return TFormBase::eventFilter(watched, event);
-}
 
 void TForm61::Button3Click()
 {

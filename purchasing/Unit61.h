@@ -28,9 +28,6 @@ public:
 
     Ui::TForm61 *ui() const { return m_ui.get(); }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     std::unique_ptr<Ui::TForm61> m_ui;
 };

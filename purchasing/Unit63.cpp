@@ -11,8 +11,6 @@
 #include "ui_Unit3.h"
 #include "ui_Unit63.h"
 
-#include <QMouseEvent>
-
 TForm63 *Form63 = nullptr;
 
 namespace {
@@ -34,7 +32,7 @@ TForm63::TForm63(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     Catalog::commaForPoint(m_ui->Edit1);
     Catalog::bindColumn(m_ui->Edit3, "stk_purchase.purchase_spec.cnt_need");
     Catalog::bindColumn(m_ui->Edit1, "stk_purchase.purchase_spec.gds_price");
-    m_ui->Edit2->installEventFilter(this);
+    Catalog::chooseOnClick(m_ui->Edit2, [this] { Button5Click(); });
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm63::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -42,14 +40,6 @@ TForm63::TForm63(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
 }
 
 TForm63::~TForm63() = default;
-
-bool TForm63::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_ui->Edit2 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-        Platform::guard([this] { Button5Click(); });
-    return TFormBase::eventFilter(watched, event);
-}
 
 void TForm63::Button5Click()
 {

@@ -29,9 +29,6 @@ public:
 
     Ui::TForm63 *ui() const { return m_ui.get(); }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     qint64 linesWith(int item);
 

@@ -8,8 +8,6 @@
 #include "data/Unit6.h"
 #include "ui_Unit43.h"
 
-#include <QMouseEvent>
-
 TForm43 *Form43 = nullptr;
 
 TForm43::TForm43(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::TForm43>())
@@ -21,8 +19,8 @@ TForm43::TForm43(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
         QStringLiteral("select currval(pg_get_serial_sequence('mnf_app.app_doc', 'id')) as id"), this);
     applyConventions();
     // The read-only boxes choose on a click, as their "..." buttons do.
-    m_ui->Edit1->installEventFilter(this);
-    m_ui->Edit2->installEventFilter(this);
+    Catalog::chooseOnClick(m_ui->Edit1, [this] { Button3Click(); });
+    Catalog::chooseOnClick(m_ui->Edit2, [this] { Button5Click(); });
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm43::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm43::Button3Click));
@@ -30,18 +28,6 @@ TForm43::TForm43(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
 }
 
 TForm43::~TForm43() = default;
-
-bool TForm43::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (watched == m_ui->Edit1)
-            Platform::guard([this] { Button3Click(); });
-        else if (watched == m_ui->Edit2)
-            Platform::guard([this] { Button5Click(); });
-    }
-    return TFormBase::eventFilter(watched, event);
-}
 
 void TForm43::Button3Click()
 {

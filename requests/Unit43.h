@@ -32,9 +32,6 @@ public:
 
     Ui::TForm43 *ui() const { return m_ui.get(); }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     std::unique_ptr<Ui::TForm43> m_ui;
 };

@@ -11,8 +11,6 @@
 #include "ui_Unit3.h"
 #include "ui_Unit44.h"
 
-#include <QMouseEvent>
-
 TForm44 *Form44 = nullptr;
 
 namespace {
@@ -78,7 +76,7 @@ TForm44::TForm44(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     });
     Catalog::commaForPoint(m_ui->Edit3);
     Catalog::commaForPoint(m_ui->Edit1);
-    m_ui->Edit2->installEventFilter(this);
+    Catalog::chooseOnClick(m_ui->Edit2, [this] { Button5Click(); });
     Catalog::bindColumn(m_ui->Edit3, "mnf_app.app_spec.cnt");
     Catalog::bindColumn(m_ui->Edit1, "mnf_app.app_spec.price");
     applyConventions();
@@ -88,14 +86,6 @@ TForm44::TForm44(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
 }
 
 TForm44::~TForm44() = default;
-
-bool TForm44::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_ui->Edit2 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-        Platform::guard([this] { Button5Click(); });
-    return TFormBase::eventFilter(watched, event);
-}
 
 void TForm44::FormClose()
 {

@@ -48,9 +48,6 @@ public:
 
     Ui::TForm44 *ui() const { return m_ui.get(); }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     // Lines of the request with that item and colour.
     qint64 linesWith(int item, int colour);

@@ -14,7 +14,6 @@
 #include "ui_Unit11.h"
 #include "warehouse/Unit72.h"
 
-#include <QMouseEvent>
 #include <optional>
 
 TForm11 *Form11 = nullptr;
@@ -87,7 +86,7 @@ TForm11::TForm11(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     Catalog::bindColumn(m_ui->Edit3, "accounts_dep.smena.kol_vo");
     installWheelStepping(this, m_ui->LCB_id_doc);
     installWheelStepping(this, m_ui->LCB_id_doc_item);
-    m_ui->Edit1->installEventFilter(this);
+    Catalog::chooseOnClick(m_ui->Edit1, [this] { Button3Click(); });
     applyConventions();
 
     connect(m_ui->LCB_id_doc, &QComboBox::activated, this,
@@ -113,14 +112,6 @@ TForm11::TForm11(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
 }
 
 TForm11::~TForm11() = default;
-
-bool TForm11::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_ui->Edit1 && event->type() == QEvent::MouseButtonRelease && m_ui->Edit1->isEnabled() &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-        Platform::guard([this] { Button3Click(); });
-    return TFormBase::eventFilter(watched, event);
-}
 
 void TForm11::FormShow()
 {

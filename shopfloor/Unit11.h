@@ -72,7 +72,6 @@ public:
     Ui::TForm11 *ui() const { return m_ui.get(); }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override;
 
 private:

@@ -9,7 +9,6 @@
 #include "ui_Unit34.h"
 #include "ui_Unit39.h"
 
-#include <QMouseEvent>
 #include <QRegularExpressionValidator>
 
 TForm39 *Form39 = nullptr;
@@ -27,7 +26,7 @@ TForm39::TForm39(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
     m_ui->Edit1->setValidator(digits);
     m_ui->Edit2->setValidator(digits);
-    m_ui->Edit3->installEventFilter(this);
+    Catalog::chooseOnClick(m_ui->Edit3, [this] { Button3Click(); });
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm39::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -35,14 +34,6 @@ TForm39::TForm39(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
 }
 
 TForm39::~TForm39() = default;
-
-bool TForm39::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_ui->Edit3 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-        Platform::guard([this] { Button3Click(); });
-    return TFormBase::eventFilter(watched, event);
-}
 
 void TForm39::Button3Click()
 {

@@ -31,9 +31,6 @@ public:
 
     Ui::TForm39 *ui() const { return m_ui.get(); }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     std::unique_ptr<Ui::TForm39> m_ui;
 };

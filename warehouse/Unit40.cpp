@@ -11,8 +11,6 @@
 #include "warehouse/Stock.h"
 #include "warehouse/Unit38.h"
 
-#include <QMouseEvent>
-
 TForm40 *Form40 = nullptr;
 
 namespace {
@@ -43,7 +41,7 @@ QString numberBox(const QLineEdit *box, const QString &label, int decimals, int 
 TForm40::TForm40(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::TForm40>())
 {
     m_ui->setupUi(this);
-    m_ui->Edit2->installEventFilter(this);
+    Catalog::chooseOnClick(m_ui->Edit2, [this] { Button5Click(); });
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm40::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -51,14 +49,6 @@ TForm40::TForm40(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
 }
 
 TForm40::~TForm40() = default;
-
-bool TForm40::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_ui->Edit2 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-        Platform::guard([this] { Button5Click(); });
-    return TFormBase::eventFilter(watched, event);
-}
 
 void TForm40::FormClose()
 {

@@ -27,9 +27,6 @@ public:
 
     Ui::TForm40 *ui() const { return m_ui.get(); }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     std::unique_ptr<Ui::TForm40> m_ui;
 };
