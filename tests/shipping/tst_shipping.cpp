@@ -23,9 +23,6 @@
 #include "warehouse/Unit50.h"
 
 #include <QAction>
-#include <QElapsedTimer>
-#include <future>
-#include <thread>
 
 namespace {
 
@@ -208,35 +205,6 @@ void addInWindow(int request, int colour, const QString &quantity, bool chooseWa
     });
     Form69->ui()->Button1->click();
     QVERIFY(!Form70->app_spec->active());
-}
-
-// A second workstation: its own connection, in its own thread.
-template <class F> auto onSecondWorkstation(F &&f)
-{
-    return std::async(std::launch::async, [f = std::forward<F>(f)]() {
-        Connection c(QStringLiteral("second_workstation"));
-        c.setConnectionString(QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=%1;SERVER=%2;PORT=%3;"
-                                             "UID=sys;PWD=vexmolb;SSLmode=allow;")
-                                  .arg(Fixture::database(), Fixture::host())
-                                  .arg(Fixture::port()));
-        c.open();
-        return f(&c);
-    });
-}
-
-// Waits (by asking the server) until another session waits for a lock.
-bool someoneWaitsForALock(Connection *c)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 20000) {
-        const auto rows = c->query(QStringLiteral("select count(*) from pg_stat_activity where datname = "
-                                                  "current_database() and wait_event_type = 'Lock'"));
-        if (rows->raw(0, 0).toByteArray().toInt() > 0)
-            return true;
-        std::this_thread::yield();
-    }
-    return false;
 }
 
 } // namespace
@@ -443,12 +411,12 @@ private Q_SLOTS:
         QCOMPARE(add(lineOf(order, request, Ral7024, QStringLiteral("6"))), QString());
         const int line = lineOfOrder(order);
         std::promise<void> shipped;
-        auto other = onSecondWorkstation([line, &shipped](Connection *c) {
+        auto other = Fixture::onSecondWorkstation([line, &shipped](Connection *c) {
             c->begin();
             const bool done = ShipLine(c, line);
             shipped.set_value();
             // Holds its transaction open until this workstation's attempt waits for it.
-            const bool waited = someoneWaitsForALock(c);
+            const bool waited = Fixture::someoneWaitsForALock(c);
             c->commit();
             return done && waited;
         });
@@ -468,11 +436,11 @@ private Q_SLOTS:
         const int mine = shippingRequest(), theirs = shippingRequest();
         // Another request's line holds 4 of the 10 in the counter; here the stock is the limit.
         std::promise<void> reserved;
-        auto other = onSecondWorkstation([&](Connection *c) {
+        auto other = Fixture::onSecondWorkstation([&](Connection *c) {
             c->begin();
             const QString refusal = AddShipmentLine(c, lineOf(theirs, request, Ral7024, QStringLiteral("4")));
             reserved.set_value();
-            const bool waited = someoneWaitsForALock(c);
+            const bool waited = Fixture::someoneWaitsForALock(c);
             c->commit();
             return refusal.isEmpty() && waited;
         });

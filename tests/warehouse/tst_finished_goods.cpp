@@ -15,9 +15,6 @@
 #include "warehouse/Unit54.h"
 
 #include <QAction>
-#include <QElapsedTimer>
-#include <future>
-#include <thread>
 
 namespace {
 
@@ -120,35 +117,6 @@ void withOrder(int order, const std::function<void(Ui::TForm53 *)> &inOrder)
         Q_EMIT reg->DBGridEh1->dblClick();
         QVERIFY(!Form53->spec_in->active() && !Form53->app_spec_in->active());
     });
-}
-
-// A second workstation: its own connection, in its own thread.
-template <class F> auto onSecondWorkstation(F &&f)
-{
-    return std::async(std::launch::async, [f = std::forward<F>(f)]() {
-        Connection c(QStringLiteral("second_workstation"));
-        c.setConnectionString(QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=%1;SERVER=%2;PORT=%3;"
-                                             "UID=sys;PWD=vexmolb;SSLmode=allow;")
-                                  .arg(Fixture::database(), Fixture::host())
-                                  .arg(Fixture::port()));
-        c.open();
-        return f(&c);
-    });
-}
-
-// Waits (by asking the server) until another session waits for a lock.
-bool someoneWaitsForALock(Connection *c)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 20000) {
-        const auto rows = c->query(QStringLiteral("select count(*) from pg_stat_activity where datname = "
-                                                  "current_database() and wait_event_type = 'Lock'"));
-        if (rows->raw(0, 0).toByteArray().toInt() > 0)
-            return true;
-        std::this_thread::yield();
-    }
-    return false;
 }
 
 void markLine(int line)
@@ -324,11 +292,11 @@ private Q_SLOTS:
         // Another workstation receives the line into the first order and holds its transaction
         // until this one's receipt into the second order waits for it.
         std::promise<void> received;
-        auto other = onSecondWorkstation([&](Connection *c) {
+        auto other = Fixture::onSecondWorkstation([&](Connection *c) {
             c->begin();
             const bool done = ReceiveFinishedLine(c, line, first, FinishedStore);
             received.set_value();
-            const bool waited = someoneWaitsForALock(c);
+            const bool waited = Fixture::someoneWaitsForALock(c);
             c->commit();
             return done && waited;
         });

@@ -25,9 +25,6 @@
 #include "warehouse/Unit73.h"
 
 #include <QAction>
-#include <QElapsedTimer>
-#include <future>
-#include <thread>
 
 namespace {
 
@@ -132,39 +129,6 @@ void acceptInGrid(int line)
 {
     QVERIFY(Form38->spec_in->locate(QStringLiteral("id"), line));
     dblClickCurrent(Form38->ui()->DBGridEh1);
-}
-
-// A second workstation: its own connection, in its own thread.
-class Workstation
-{
-public:
-    template <class F> auto run(F &&f)
-    {
-        return std::async(std::launch::async, [f = std::forward<F>(f)]() {
-            Connection c(QStringLiteral("second_workstation"));
-            c.setConnectionString(QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=%1;SERVER=%2;PORT=%3;"
-                                                 "UID=sys;PWD=vexmolb;SSLmode=allow;")
-                                      .arg(Fixture::database(), Fixture::host())
-                                      .arg(Fixture::port()));
-            c.open();
-            return f(&c);
-        });
-    }
-};
-
-// Waits (by asking the server, never by sleeping blind) until another session waits for a lock.
-bool someoneWaitsForALock(Connection *c)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 20000) {
-        const auto rows = c->query(QStringLiteral("select count(*) from pg_stat_activity where datname = "
-                                                  "current_database() and wait_event_type = 'Lock'"));
-        if (rows->raw(0, 0).toByteArray().toInt() > 0)
-            return true;
-        std::this_thread::yield();
-    }
-    return false;
 }
 
 } // namespace
@@ -755,11 +719,11 @@ private Q_SLOTS:
         withOrder(order, [&](Ui::TForm38 *) {
             // The other storekeeper claims the line first and commits only once this one waits for it.
             std::promise<void> claimed;
-            auto other = Workstation().run([&, line](Connection *c) {
+            auto other = Fixture::onSecondWorkstation([&, line](Connection *c) {
                 c->begin();
                 const bool got = AcceptReceiptLine(c, line);
                 claimed.set_value();
-                const bool waited = someoneWaitsForALock(c);
+                const bool waited = Fixture::someoneWaitsForALock(c);
                 c->commit();
                 return got && waited;
             });
@@ -782,11 +746,11 @@ private Q_SLOTS:
         const int theirs = newLine(order, Bolt, "1000", "6");
         withOrder(order, [&](Ui::TForm38 *) {
             std::promise<void> holding;
-            auto other = Workstation().run([&, theirs](Connection *c) {
+            auto other = Fixture::onSecondWorkstation([&, theirs](Connection *c) {
                 c->begin();
                 const bool got = AcceptReceiptLine(c, theirs);
                 holding.set_value();
-                const bool waited = someoneWaitsForALock(c);
+                const bool waited = Fixture::someoneWaitsForALock(c);
                 c->commit();
                 return got && waited;
             });
