@@ -277,10 +277,52 @@ QString odbcPrimary(const QString &text)
     return t.trimmed();
 }
 
+// The ODBC driver's report of a connection that is gone: SQLSTATE class 08 (connection
+// exception), 57P0x (the server shut down or ended the session), or libpq's words beneath.
+bool linkFailed(const QByteArray &state, const QString &text)
+{
+    return state.startsWith("08") || state.startsWith("57P0") ||
+           text.contains(QLatin1String("server closed the connection")) ||
+           text.contains(QLatin1String("no connection to the server")) ||
+           text.contains(QLatin1String("could not receive data from server")) ||
+           text.contains(QLatin1String("could not send data to server"));
+}
+
 } // namespace
+
+QString Connection::lostText()
+{
+    return QStringLiteral("Связь с сервером БД потеряна, действие не выполнено.\n"
+                          "Повторите его: программа подключится к серверу снова.");
+}
+
+void Connection::failLost(const QString &text)
+{
+    m_lost = true;
+    if (m_txDepth > 0)
+        m_txFailed = true;
+    throw DbError(lostText() + QLatin1Char('\n') + text);
+}
+
+void Connection::reconnectIfLost()
+{
+    if (!m_lost)
+        return;
+    if (m_txDepth > 0)
+        // Statements after a new connection would run outside the action's transaction.
+        throw DbError(lostText());
+    m_lost = false;
+    try {
+        open();
+    } catch (const DbError &e) {
+        m_lost = true;
+        throw DbError(QStringLiteral("Нет связи с сервером БД:\n") + e.text());
+    }
+}
 
 std::unique_ptr<ResultSet> Connection::run(const QString &sql, qint64 *affected)
 {
+    reconnectIfLost();
     if (!connected())
         throw DbError(QStringLiteral("Нет подключения к БД"));
     ++m_roundTrips;
@@ -290,6 +332,8 @@ std::unique_ptr<ResultSet> Connection::run(const QString &sql, qint64 *affected)
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
             const QString text = serverText(res, conn);
             PQclear(res);
+            if (PQstatus(conn) == CONNECTION_BAD)
+                failLost(text);
             if (m_txDepth > 0)
                 m_txFailed = true;
             throw DbError(ConstraintWords::readable(text));
@@ -307,6 +351,8 @@ std::unique_ptr<ResultSet> Connection::run(const QString &sql, qint64 *affected)
             m_txFailed = true;
         const QString driverText =
             q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
+        if (linkFailed(odbcState(q), driverText))
+            failLost(driverText);
         // A rule of the stock the user can read on its own; else the sentence for the SQLSTATE.
         if (const QString known = ConstraintWords::sentence(driverText); !known.isEmpty())
             throw DbError(known);
@@ -346,15 +392,32 @@ qint64 Connection::execute(const QString &sql)
     return affected;
 }
 
+bool Connection::linkBroken(const QString &driverText) const
+{
+    if (PGconn *conn = static_cast<PGconn *>(pgconn()))
+        return PQstatus(conn) == CONNECTION_BAD;
+    return linkFailed(QByteArray(), driverText);
+}
+
 void Connection::begin()
 {
     if (m_txDepth == 0) {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (!db.isOpen())
+        reconnectIfLost();
+        if (!connected())
             throw DbError(QStringLiteral("Нет подключения к БД"));
         ++m_roundTrips;
-        if (!db.transaction())
-            throw DbError(db.lastError().text());
+        if (!QSqlDatabase::database(m_name, false).transaction()) {
+            const QString text = QSqlDatabase::database(m_name, false).lastError().text();
+            if (!linkBroken(text))
+                throw DbError(text);
+            // The server went away while the program stood idle; nothing of the action has run
+            // yet, so it starts again on a new connection.
+            m_lost = true;
+            reconnectIfLost();
+            ++m_roundTrips;
+            if (!QSqlDatabase::database(m_name, false).transaction())
+                throw DbError(QSqlDatabase::database(m_name, false).lastError().text());
+        }
         m_txFailed = false;
     }
     ++m_txDepth;
@@ -375,6 +438,12 @@ void Connection::commit()
     }
     if (!db.commit()) {
         const QString text = db.lastError().text();
+        if (linkBroken(text)) {
+            m_lost = true;
+            throw DbError(QStringLiteral("Связь с сервером БД потеряна при завершении действия: "
+                                         "неизвестно, записано ли оно. Проверьте данные.\n") +
+                          text);
+        }
         db.rollback();
         throw DbError(text);
     }

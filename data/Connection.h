@@ -46,6 +46,11 @@ public:
     void rollback();
     bool inTransaction() const { return m_txDepth > 0; }
 
+    // The server went away (restart, network cut) during the last request: the action in progress
+    // fails as a whole; the next one, outside any transaction, connects again.
+    bool lost() const { return m_lost; }
+    static QString lostText();
+
     // Requests sent to the server so far (statements, BEGIN, COMMIT, ROLLBACK); for benchmarks.
     qint64 roundTrips() const { return m_roundTrips; }
 
@@ -55,11 +60,17 @@ Q_SIGNALS:
 private:
     void *pgconn() const;
     std::unique_ptr<ResultSet> run(const QString &sql, qint64 *affected);
+    // Connects again after a loss; only between actions, never inside a transaction.
+    void reconnectIfLost();
+    [[noreturn]] void failLost(const QString &text);
+    // Whether the connection is gone, after a failed begin or commit.
+    bool linkBroken(const QString &driverText) const;
 
     QString m_name;
     QString m_connectionString;
     bool m_native = false;
     int m_txDepth = 0;
     bool m_txFailed = false;
+    bool m_lost = false;
     qint64 m_roundTrips = 0;
 };

@@ -12,12 +12,22 @@ struct Known
     const char *sentence;
 };
 
-// Constraints of db/schema.sql that ordinary work can run into.
+// Constraints of db/schema.sql that ordinary work (or a faulty client) can run into.
 const Known known[] = {
     {"stock_count_nonnegative", "Недостаточно ТМЦ на складе: остаток не может стать меньше нуля."},
     {"stock_reserve_nonnegative", "Резерв ТМЦ на складе не может стать меньше нуля."},
     {"stock_reserve_within_count",
      "Недостаточно свободного остатка ТМЦ на складе: резерв не может превышать количество на складе."},
+    {"request_line_amounts", "Количество, выполнено и цена в строке заявки не могут быть меньше нуля."},
+    {"ship_within_ordered", "Отгрузка не может превышать количество по заявке или стать меньше нуля."},
+    {"receipt_line_amounts", "Количество в строке прихода должно быть больше нуля, цена — не меньше нуля."},
+    {"issue_line_count", "Количество в строке расхода должно быть больше нуля."},
+    {"purchase_line_amounts",
+     "Количество в строке заявки на закупку должно быть больше нуля, цена — не меньше нуля."},
+    {"shift_record_amounts",
+     "В записи смены количество и брак не могут быть меньше нуля, брак — больше количества, часы — от 0 до 24."},
+    {"hour_record_hours", "Часы работы должны быть от 0 до 24."},
+    {"person_code_unique", "Такой табельный номер уже есть у другого сотрудника."},
 };
 
 } // namespace

@@ -673,6 +673,30 @@ CREATE TABLE accounts_dep.person (
     fio varchar(254)
 );
 
+-- ---- Quantities the plant's rules bound ------------------------------------
+-- Whatever a client sends, these rows cannot take values the plant's rules
+-- exclude; each refusal reaches the user as a sentence (data/ConstraintWords).
+ALTER TABLE mnf_app.app_spec
+    ADD CONSTRAINT request_line_amounts CHECK (cnt >= 0 AND done >= 0 AND price >= 0);
+ALTER TABLE mnf_app.app_spec_ship
+    ADD CONSTRAINT ship_within_ordered CHECK (shipped >= 0 AND shipped <= cnt);
+ALTER TABLE stk_stocks.spec_in
+    ADD CONSTRAINT receipt_line_amounts CHECK (cnt_gds > 0 AND price >= 0);
+ALTER TABLE stk_stocks.spec_out
+    ADD CONSTRAINT issue_line_count CHECK (cnt_gds > 0);
+ALTER TABLE stk_purchase.purchase_spec
+    ADD CONSTRAINT purchase_line_amounts CHECK (cnt > 0 AND gds_price >= 0);
+ALTER TABLE accounts_dep.smena
+    ADD CONSTRAINT shift_record_amounts
+        CHECK (kol_vo >= 0 AND brak >= 0 AND brak <= kol_vo AND time BETWEEN 0 AND 24);
+ALTER TABLE accounts_dep.fatigue
+    ADD CONSTRAINT hour_record_hours CHECK (cnt BETWEEN 0 AND 24);
+-- A personnel number names one worker. Nothing joins workers on it (every
+-- join is on person.id), so a number typed differently from the id is safe.
+ALTER TABLE cmn_contractor.person
+    ADD CONSTRAINT person_code_unique UNIQUE (s_code);
+-- ---- end of bounded quantities ---------------------------------------------
+
 ------------------------------------------------------------------------------
 -- Views read by the reports and the shop-floor windows
 ------------------------------------------------------------------------------

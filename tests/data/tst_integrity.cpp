@@ -1,4 +1,5 @@
-// References the server checks itself hold when two clients act at once.
+// What the server itself keeps sound: references when two clients act at once, and the
+// quantities the plant's rules bound.
 #include "tests/fixture/Fixture.h"
 
 class TestIntegrity final : public DbTestCase
@@ -40,6 +41,78 @@ private Q_SLOTS:
                                                 "cmn_department.department d on d.id = s.id_department"))
                      .toInt(),
                  1);
+    }
+
+    // Quantities the plant's rules bound, on the demo plant: a statement past a bound is refused
+    // with its sentence and changes nothing; the bound itself is allowed.
+    void boundedQuantities_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("refusal");
+        const QString ship = QStringLiteral("Отгрузка не может превышать количество по заявке или стать меньше нуля.");
+        const QString shift = QStringLiteral("В записи смены количество и брак не могут быть меньше нуля, брак — "
+                                             "больше количества, часы — от 0 до 24.");
+        const QString receipt =
+            QStringLiteral("Количество в строке прихода должно быть больше нуля, цена — не меньше нуля.");
+        const auto first = [](const char *table) {
+            return QStringLiteral(" where id=(select min(id) from %1)").arg(QLatin1String(table));
+        };
+        QTest::newRow("shipped above ordered")
+            << "update mnf_app.app_spec_ship set shipped=cnt+1" + first("mnf_app.app_spec_ship") << ship;
+        QTest::newRow("shipped below zero")
+            << "update mnf_app.app_spec_ship set shipped=-1" + first("mnf_app.app_spec_ship") << ship;
+        QTest::newRow("shipped all ordered")
+            << "update mnf_app.app_spec_ship set shipped=cnt" + first("mnf_app.app_spec_ship") << QString();
+        QTest::newRow("request line count below zero")
+            << "update mnf_app.app_spec set cnt=-1" + first("mnf_app.app_spec")
+            << "Количество, выполнено и цена в строке заявки не могут быть меньше нуля.";
+        QTest::newRow("receipt line of nothing")
+            << "update stk_stocks.spec_in set cnt_gds=0" + first("stk_stocks.spec_in") << receipt;
+        QTest::newRow("receipt price below zero")
+            << "update stk_stocks.spec_in set price=-0.01" + first("stk_stocks.spec_in") << receipt;
+        QTest::newRow("issue line of nothing")
+            << "update stk_stocks.spec_out set cnt_gds=0" + first("stk_stocks.spec_out")
+            << "Количество в строке расхода должно быть больше нуля.";
+        QTest::newRow("purchase line of nothing")
+            << "update stk_purchase.purchase_spec set cnt=0" + first("stk_purchase.purchase_spec")
+            << "Количество в строке заявки на закупку должно быть больше нуля, цена — не меньше нуля.";
+        QTest::newRow("rejects above pieces")
+            << "update accounts_dep.smena set brak=kol_vo+1" + first("accounts_dep.smena") << shift;
+        QTest::newRow("all pieces rejected")
+            << "update accounts_dep.smena set kol_vo=3, brak=3" + first("accounts_dep.smena") << QString();
+        QTest::newRow("a 25-hour shift") << "update accounts_dep.smena set time=25" + first("accounts_dep.smena")
+                                         << shift;
+        QTest::newRow("a 25-hour day of hourly work")
+            << "update accounts_dep.fatigue set cnt=25" + first("accounts_dep.fatigue")
+            << "Часы работы должны быть от 0 до 24.";
+        QTest::newRow("a personnel number twice")
+            << "update cmn_contractor.person set s_code=(select s_code from cmn_contractor.person order by id "
+               "desc limit 1)" + first("cmn_contractor.person")
+            << "Такой табельный номер уже есть у другого сотрудника.";
+        QTest::newRow("a personnel number of its own")
+            << "update cmn_contractor.person set s_code='987654'" + first("cmn_contractor.person") << QString();
+    }
+
+    void boundedQuantities()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, refusal);
+        Fixture::loadDemo();
+        const QString table = sql.section(QLatin1Char(' '), 1, 1);
+        const QString content = QStringLiteral("select md5(string_agg(t::text, ',' order by t.id)) from %1 t").arg(table);
+        const QString before = Fixture::scalar(content).toString();
+        QString seen;
+        qint64 changed = 0;
+        try {
+            changed = DataModule6->ADO_DB->execute(sql);
+        } catch (const DbError &e) {
+            seen = e.text();
+        }
+        QCOMPARE(seen, refusal);
+        if (refusal.isEmpty())
+            QCOMPARE(changed, 1);
+        else
+            QCOMPARE(Fixture::scalar(content).toString(), before);
     }
 };
 
