@@ -680,8 +680,9 @@ ALTER TABLE mnf_app.app_spec
     ADD CONSTRAINT request_line_amounts CHECK (cnt >= 0 AND done >= 0 AND price >= 0);
 ALTER TABLE mnf_app.app_spec_ship
     ADD CONSTRAINT ship_within_ordered CHECK (shipped >= 0 AND shipped <= cnt);
+-- (A receipt line's quantity keeps its sign: acceptance also takes goods returned.)
 ALTER TABLE stk_stocks.spec_in
-    ADD CONSTRAINT receipt_line_amounts CHECK (cnt_gds > 0 AND price >= 0);
+    ADD CONSTRAINT receipt_line_price CHECK (price >= 0);
 ALTER TABLE stk_stocks.spec_out
     ADD CONSTRAINT issue_line_count CHECK (cnt_gds > 0);
 ALTER TABLE stk_purchase.purchase_spec

@@ -52,8 +52,6 @@ private Q_SLOTS:
         const QString ship = QStringLiteral("Отгрузка не может превышать количество по заявке или стать меньше нуля.");
         const QString shift = QStringLiteral("В записи смены количество и брак не могут быть меньше нуля, брак — "
                                              "больше количества, часы — от 0 до 24.");
-        const QString receipt =
-            QStringLiteral("Количество в строке прихода должно быть больше нуля, цена — не меньше нуля.");
         const auto first = [](const char *table) {
             return QStringLiteral(" where id=(select min(id) from %1)").arg(QLatin1String(table));
         };
@@ -66,10 +64,9 @@ private Q_SLOTS:
         QTest::newRow("request line count below zero")
             << "update mnf_app.app_spec set cnt=-1" + first("mnf_app.app_spec")
             << "Количество, выполнено и цена в строке заявки не могут быть меньше нуля.";
-        QTest::newRow("receipt line of nothing")
-            << "update stk_stocks.spec_in set cnt_gds=0" + first("stk_stocks.spec_in") << receipt;
         QTest::newRow("receipt price below zero")
-            << "update stk_stocks.spec_in set price=-0.01" + first("stk_stocks.spec_in") << receipt;
+            << "update stk_stocks.spec_in set price=-0.01" + first("stk_stocks.spec_in")
+            << "Цена в строке прихода не может быть меньше нуля.";
         QTest::newRow("issue line of nothing")
             << "update stk_stocks.spec_out set cnt_gds=0" + first("stk_stocks.spec_out")
             << "Количество в строке расхода должно быть больше нуля.";
