@@ -4,6 +4,7 @@
 #include "app/Platform.h"
 #include "app/Unit1.h"
 #include "app/Unit23.h"
+#include "data/DbError.h"
 #include "data/Unit6.h"
 
 #include <QTimer>
@@ -22,10 +23,30 @@ VersionCheckPause::~VersionCheckPause()
     --pauses;
 }
 
+namespace {
+
+void checkVersion();
+
+} // namespace
+
 void CheckVersion()
 {
-    if (pauses > 0 || !DataModule6 || !DataModule6->ADO_DB->connected())
+    if (pauses > 0 || !DataModule6 || (!DataModule6->ADO_DB->connected() && !DataModule6->ADO_DB->lost()))
         return;
+    try {
+        checkVersion();
+    } catch (const DbError &) {
+        // The check runs by itself on a timer: while the server is out of reach it stays quiet
+        // (a box per tick would pile up); the user's next action says so.
+        if (!DataModule6->ADO_DB->lost())
+            throw;
+    }
+}
+
+namespace {
+
+void checkVersion()
+{
     VersionCheckPause running;
 
     const BuildStamp stamp = currentBuildStamp();
@@ -60,3 +81,5 @@ void CheckVersion()
         Platform::terminate();
     }
 }
+
+} // namespace

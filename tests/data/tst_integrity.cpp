@@ -49,9 +49,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("refusal");
-        const QString ship = QStringLiteral("Отгрузка не может превышать количество по заявке или стать меньше нуля.");
-        const QString shift = QStringLiteral("В записи смены количество и брак не могут быть меньше нуля, брак — "
-                                             "больше количества, часы — от 0 до 24.");
+        const QString ship =
+            QStringLiteral("Отгрузка не может превышать количество по заявке или стать меньше нуля.");
+        const QString shift =
+            QStringLiteral("В записи смены количество и брак не могут быть меньше нуля, брак — "
+                           "больше количества, часы — от 0 до 24.");
         const auto first = [](const char *table) {
             return QStringLiteral(" where id=(select min(id) from %1)").arg(QLatin1String(table));
         };
@@ -77,17 +79,19 @@ private Q_SLOTS:
             << "update accounts_dep.smena set brak=kol_vo+1" + first("accounts_dep.smena") << shift;
         QTest::newRow("all pieces rejected")
             << "update accounts_dep.smena set kol_vo=3, brak=3" + first("accounts_dep.smena") << QString();
-        QTest::newRow("a 25-hour shift") << "update accounts_dep.smena set time=25" + first("accounts_dep.smena")
-                                         << shift;
+        QTest::newRow("a 25-hour shift")
+            << "update accounts_dep.smena set time=25" + first("accounts_dep.smena") << shift;
         QTest::newRow("a 25-hour day of hourly work")
             << "update accounts_dep.fatigue set cnt=25" + first("accounts_dep.fatigue")
             << "Часы работы должны быть от 0 до 24.";
-        QTest::newRow("a personnel number twice")
-            << "update cmn_contractor.person set s_code=(select s_code from cmn_contractor.person order by id "
-               "desc limit 1)" + first("cmn_contractor.person")
-            << "Такой табельный номер уже есть у другого сотрудника.";
+        QTest::newRow("a personnel number twice") << "update cmn_contractor.person set s_code=(select s_code "
+                                                     "from cmn_contractor.person order by id "
+                                                     "desc limit 1)" +
+                                                         first("cmn_contractor.person")
+                                                  << "Такой табельный номер уже есть у другого сотрудника.";
         QTest::newRow("a personnel number of its own")
-            << "update cmn_contractor.person set s_code='987654'" + first("cmn_contractor.person") << QString();
+            << "update cmn_contractor.person set s_code='987654'" + first("cmn_contractor.person")
+            << QString();
     }
 
     void boundedQuantities()
@@ -96,7 +100,8 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         Fixture::loadDemo();
         const QString table = sql.section(QLatin1Char(' '), 1, 1);
-        const QString content = QStringLiteral("select md5(string_agg(t::text, ',' order by t.id)) from %1 t").arg(table);
+        const QString content =
+            QStringLiteral("select md5(string_agg(t::text, ',' order by t.id)) from %1 t").arg(table);
         const QString before = Fixture::scalar(content).toString();
         QString seen;
         qint64 changed = 0;

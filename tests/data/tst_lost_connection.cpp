@@ -13,6 +13,8 @@
 #include "warehouse/Unit37.h"
 #include "warehouse/Unit38.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const int RawStore = 8, Sheet = 1;
@@ -97,26 +99,31 @@ private Q_SLOTS:
         // The storekeeper's acceptance waits for a line another workstation holds; meanwhile the
         // server ends the session. Nothing of the acceptance stays, the user reads why, and the
         // next double click works on a new connection.
-        const int order = Fixture::scalar(QStringLiteral("insert into stk_stocks.stock_in(date_in, id_jur_pers, "
-                                                         "id_department) values (current_date, 4, %1) "
-                                                         "returning id")
-                                              .arg(RawStore))
-                              .toInt();
-        const int line = Fixture::scalar(QStringLiteral("insert into stk_stocks.spec_in(id_stock_in, id_gds, "
-                                                        "id_msm, cnt_gds, price) values (%1, %2, 1, 100, 100) "
-                                                        "returning id")
-                                             .arg(order)
-                                             .arg(Sheet))
-                             .toInt();
-        const QString onHand = QStringLiteral(
-            "select count from stk_stocks.stock where id_ii=%1 and id_stock=%2").arg(Sheet).arg(RawStore);
+        const int order =
+            Fixture::scalar(QStringLiteral("insert into stk_stocks.stock_in(date_in, id_jur_pers, "
+                                           "id_department) values (current_date, 4, %1) "
+                                           "returning id")
+                                .arg(RawStore))
+                .toInt();
+        const int line =
+            Fixture::scalar(QStringLiteral("insert into stk_stocks.spec_in(id_stock_in, id_gds, "
+                                           "id_msm, cnt_gds, price) values (%1, %2, 1, 100, 100) "
+                                           "returning id")
+                                .arg(order)
+                                .arg(Sheet))
+                .toInt();
+        const QString onHand =
+            QStringLiteral("select count from stk_stocks.stock where id_ii=%1 and id_stock=%2")
+                .arg(Sheet)
+                .arg(RawStore);
         const QString before = text(onHand);
         const qint64 session = sessionOf(DataModule6->ADO_DB);
         withOrder(order, [&] {
             std::promise<void> holding;
             auto other = Fixture::onSecondWorkstation([&, line](Connection *c) {
                 c->begin();
-                c->query(QStringLiteral("select id from stk_stocks.spec_in where id=%1 for update").arg(line));
+                c->query(
+                    QStringLiteral("select id from stk_stocks.spec_in where id=%1 for update").arg(line));
                 holding.set_value();
                 const bool waited = Fixture::someoneWaitsForALock(c);
                 endSession(session);
@@ -142,6 +149,38 @@ private Q_SLOTS:
         QCOMPARE(text(QStringLiteral("select count(*) from stk_stocks.stk_move where id_ii=1 and cnt=100")),
                  QStringLiteral("1"));
         QVERIFY(sessionOf(DataModule6->ADO_DB) != session);
+    }
+
+    void versionCheckStaysQuietWhileTheServerIsAway()
+    {
+        // The main window's timer checks the version on its own: with the server out of reach it
+        // must not put up a box per tick; the first action after the server is back works.
+        Connection *db = DataModule6->ADO_DB;
+        const QString reachable = db->connectionString();
+        endSession(sessionOf(db));
+        // Where the server was, nothing answers now.
+        db->setConnectionString(QString(reachable).replace(
+            QRegularExpression(QStringLiteral("DATABASE=[^;]*")), QStringLiteral("DATABASE=zemra_gone")));
+        for (int tick = 0; tick < 3; ++tick)
+            Form1->Timer1Timer();
+        QCOMPARE(boxTexts(), QStringList());
+        QVERIFY(db->lost());
+
+        // A user's action says the server is out of reach.
+        Platform::guard([&] {
+            Action a(db);
+            a.commit();
+        });
+        const QStringList shown = boxTexts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith(QStringLiteral("Нет связи с сервером БД")),
+                 qPrintable(shown.first()));
+
+        db->setConnectionString(reachable);
+        Form1->Timer1Timer();
+        QCOMPARE(boxTexts(), QStringList());
+        QVERIFY(!db->lost());
+        QVERIFY(db->connected());
     }
 
     void lostWhileIdle_data()
@@ -206,7 +245,8 @@ private Q_SLOTS:
         }
         QVERIFY(!c.lost());
         QVERIFY(sessionOf(&c) != first);
-        QCOMPARE(QString::fromUtf8(c.query(QStringLiteral("select sum(x) from lost_probe"))->raw(0, 0).toByteArray()),
+        QCOMPARE(QString::fromUtf8(
+                     c.query(QStringLiteral("select sum(x) from lost_probe"))->raw(0, 0).toByteArray()),
                  QStringLiteral("3"));
     }
 
@@ -223,7 +263,8 @@ private Q_SLOTS:
             Action a(&c);
             c.execute(QStringLiteral("create temp table lost_probe(x int)"));
             endSession(first);
-            for (const char *sql : {"insert into lost_probe values (1)", "insert into lost_probe values (2)"}) {
+            for (const char *sql :
+                 {"insert into lost_probe values (1)", "insert into lost_probe values (2)"}) {
                 try {
                     c.execute(QString::fromLatin1(sql));
                 } catch (const DbError &e) {
@@ -241,8 +282,9 @@ private Q_SLOTS:
         QCOMPARE(seen.at(1), seen.at(0));
         QVERIFY(!c.inTransaction());
         QVERIFY(c.lost());
-        QCOMPARE(QString::fromUtf8(
-                     c.query(QStringLiteral("select to_regclass('pg_temp.lost_probe') is null"))->raw(0, 0).toByteArray()),
+        QCOMPARE(QString::fromUtf8(c.query(QStringLiteral("select to_regclass('pg_temp.lost_probe') is null"))
+                                       ->raw(0, 0)
+                                       .toByteArray()),
                  QStringLiteral("t"));
     }
 };
