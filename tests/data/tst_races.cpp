@@ -463,10 +463,14 @@ const QMap<QString, Race> &races()
                      QVERIFY(Form53->app_spec_in->locate(QStringLiteral("id"), line));
                      meanwhile();
                      ui->Button3->click();
+                     // Still open, on the list as it is now.
+                     QVERIFY(Form53->isVisible());
+                     QVERIFY(!Form53->app_spec_in->locate(QStringLiteral("id"), line));
                  });
              },
              QStringLiteral(
-                 "Строка уже принята на склад другим ордером!\nСписок обновлён, отметьте строки снова."),
+                 "Строка уже принята на склад по другому ордеру или снята с приёмки!\nСписок обновлён, "
+                 "отметьте строки снова."),
              [](int line) {
                  return text(
                      QStringLiteral("select (select coalesce(sum(count), 0)::float8 from stk_stocks.stock "
