@@ -23,6 +23,7 @@
 #include "tests/fixture/Fixture.h"
 #include "ui_Unit11.h"
 #include "ui_Unit38.h"
+#include "ui_Unit45.h"
 #include "ui_Unit47.h"
 #include "ui_Unit5.h"
 #include "ui_Unit50.h"
@@ -149,8 +150,8 @@ struct Race
     // This workstation's action through its window; `meanwhile` runs once the window shows the
     // row, right before the click that claims it.
     std::function<void(int, const std::function<void()> &)> act;
-    // What the loser here is told (empty: the window shows the row as claimed, without a box).
-    QString refusal;
+    // The boxes the loser here is shown, in order (none: the window shows the row as claimed).
+    QStringList boxes;
     // What must be counted once, and its value after one claim.
     std::function<QString(int)> tally;
     QString once;
@@ -180,7 +181,7 @@ const QMap<QString, Race> &races()
                               QStringLiteral("ok"));
                  });
              },
-             QString(),
+             {},
              [](int line) {
                  return text(
                      QStringLiteral(
@@ -225,9 +226,9 @@ const QMap<QString, Race> &races()
                      ui->Button6->click();
                  });
              },
-             QStringLiteral(
+             {QStringLiteral(
                  "Строка заявки уже взята в приходный ордер на другом рабочем месте!\nСписок обновлён, "
-                 "выберите снова."),
+                 "выберите снова.")},
              [](int line) {
                  return text(
                      QStringLiteral("select count(*) || '/' || (select state from stk_purchase.purchase_spec "
@@ -288,7 +289,7 @@ const QMap<QString, Race> &races()
                  Form48->ReserveLine(0);
                  ds->close();
              },
-             QStringLiteral("Позиция уже в работе!"),
+             {QStringLiteral("Позиция уже в работе!")},
              [](int line) {
                  return text(
                      QStringLiteral("select (select reserve::float8 from stk_stocks.stock where id_stock=%2 "
@@ -342,7 +343,7 @@ const QMap<QString, Race> &races()
                  DataModule6->spec_out->open();
                  Platform::showModal(Form47);
              },
-             QStringLiteral("Нет операций!"),
+             {QStringLiteral("Нет операций!")},
              [](int line) {
                  return text(
                      QStringLiteral(
@@ -420,7 +421,7 @@ const QMap<QString, Race> &races()
                  });
                  Form45->Button1Click();
              },
-             QStringLiteral("Операция уже выполнена другой записью! Выберите строку заново."),
+             {QStringLiteral("Операция уже выполнена другой записью! Выберите строку заново.")},
              [](int line) {
                  return text(QStringLiteral(
                                  "select done::float8 || '/' || state || ' ops ' || (select "
@@ -468,9 +469,9 @@ const QMap<QString, Race> &races()
                      QVERIFY(!Form53->app_spec_in->locate(QStringLiteral("id"), line));
                  });
              },
-             QStringLiteral(
+             {QStringLiteral(
                  "Строка уже принята на склад по другому ордеру или снята с приёмки!\nСписок обновлён, "
-                 "отметьте строки снова."),
+                 "отметьте строки снова.")},
              [](int line) {
                  return text(
                      QStringLiteral("select (select coalesce(sum(count), 0)::float8 from stk_stocks.stock "
@@ -498,7 +499,7 @@ const QMap<QString, Race> &races()
                      ui->Button5->click();
                  });
              },
-             QStringLiteral("Строка уже отгружена!"),
+             {QStringLiteral("Строка уже отгружена!")},
              [](int line) {
                  return text(QStringLiteral(
                                  "select (select count::float8 || '/' || reserve::float8 from "
@@ -551,7 +552,7 @@ const QMap<QString, Race> &races()
                       Form73->showFor(36, ds, QStringLiteral("type =1 OR type =2"));
                       ds->close();
                   },
-                  QStringLiteral("Недостаточно ресурсов для передачи!"),
+                  {QStringLiteral("Недостаточно ресурсов для передачи!")},
                   [](int) {
                       return text(
                           QStringLiteral("select string_agg(count::float8::text, '/' order by id_stock) from "
@@ -611,7 +612,7 @@ const QMap<QString, Race> &races()
                  Form48->CreateShortageRequest(0);
                  ds->close();
              },
-             QStringLiteral("Заявка на производство заготовок уже создана"),
+             {QStringLiteral("Заявка на производство заготовок уже создана")},
              [](int line) {
                  return text(
                      QStringLiteral("select count(*) || '/' || (select count(*) from mnf_app.app_spec s "
@@ -671,7 +672,7 @@ const QMap<QString, Race> &races()
                      ui->Button1->click();
                  });
              },
-             QStringLiteral("Количество не может быть больше потребности"),
+             {QStringLiteral("Количество не может быть больше потребности")},
              [](int request) {
                  return text(
                      QStringLiteral("select shipped::float8 || '/' || (select reserve::float8 from "
@@ -685,6 +686,100 @@ const QMap<QString, Race> &races()
                          .arg(FinishedStore));
              },
              QStringLiteral("10/10/1")});
+
+        // The same shift record, but with 2 pieces more than the line has left: the extra pieces
+        // would get a line of their own with released material; when the record is refused, so
+        // is the extra line.
+        r.insert(QStringLiteral("shift record with extra pieces"),
+                 {[] { return 5; },
+                  r[QStringLiteral("shift record")].claim,
+                  [](int line, const std::function<void()> &meanwhile) {
+                      Platform::Testing::onModal(QStringLiteral("TForm11"), [&](QDialog *) {
+                          Ui::TForm11 *ui = Form11->ui();
+                          ui->DTimeP->setDate(QDate::currentDate());
+                          ui->LCB_id_doc->setKeyValue(Post);
+                          Q_EMIT ui->LCB_id_doc->activated(ui->LCB_id_doc->currentIndex());
+                          ui->LCB_id_doc_item->setKeyValue(line);
+                          Q_EMIT ui->LCB_id_doc_item->activated(ui->LCB_id_doc_item->currentIndex());
+                          Platform::Testing::onModal(QStringLiteral("TForm5"), [](QDialog *) {
+                              QVERIFY(DataModule6->workers->locate(QStringLiteral("id"), Cutter));
+                              Form5->ui()->Button2->click();
+                          });
+                          ui->Button3->click();
+                          ui->Edit3->setText(QStringLiteral("12"));
+                          ui->Edit6->setText(QStringLiteral("8"));
+                          ui->Edit4->setText(QStringLiteral("0"));
+                          meanwhile();
+                          Platform::Testing::answerNext(QMessageBox::Yes);
+                          Platform::Testing::onModal(QStringLiteral("TForm72"), [](QDialog *) {
+                              Ui::TForm72 *w = Form72->ui();
+                              QCOMPARE(w->Edit1->text(), QStringLiteral("2"));
+                              w->cb_stock->setKeyValue(Raw);
+                              w->cb_ral_stock->setKeyValue(Raw);
+                              w->Button1->click();
+                          });
+                          ui->Button1->click();
+                          if (Form11->isVisible())
+                              ui->Button2->click();
+                      });
+                      Form45->Button1Click();
+                  },
+                  {QStringLiteral("Указано больше требуемого кол-во изделий, списать МТР со склада?"),
+                   QStringLiteral("Операция уже выполнена другой записью! Выберите строку заново.")},
+                  [](int line) {
+                      return text(
+                          QStringLiteral("select count(*) || ' lines, pipe ' || (select count::float8 || '/' "
+                                         "|| reserve::float8 from stk_stocks.stock where id_stock=%2 and "
+                                         "id_ii=%3) || ', paint ' || (select reserve::float8 from "
+                                         "stk_stocks.stock where id_stock=%2 and id_ii=5) || ', records ' || "
+                                         "(select count(*) from accounts_dep.smena where i_id=%4 and "
+                                         "data=current_date) from mnf_app.app_spec where id_app_doc=(select "
+                                         "id_app_doc from mnf_app.app_spec where id=%1) and id_ii=%4")
+                              .arg(line)
+                              .arg(Raw)
+                              .arg(Pipe)
+                              .arg(Post));
+                  },
+                  QStringLiteral("1 lines, pipe 880/0, paint 10.5, records 1")});
+
+        // A planner accepts a shift record of today with its material use.
+        r.insert(
+            QStringLiteral("planner acceptance"),
+            {[] {
+                 const int id = number(QStringLiteral(
+                     "insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, cena, kol_vo, ok, "
+                     "id_doc, "
+                     "id_doc_item, id_gds_use) select current_date, 1, 11, 4, 6, 25, 5, 'no', 3, id, 9 from "
+                     "mnf_app.app_spec where id_app_doc=3 and cnt=60 returning id"));
+                 Fixture::exec(QStringLiteral("insert into accounts_dep.smena_gds_use(id_smena, id_gds_use, "
+                                              "f_qty_use) values (%1, 9, 5)")
+                                   .arg(id));
+                 return id;
+             },
+             [](Connection *c, int record) {
+                 return cell(*c->query(
+                            QStringLiteral("select accounts_dep.smena__accept_row_hwo(%1)").arg(record))) ==
+                        QLatin1String("1");
+             },
+             [](int record, const std::function<void()> &meanwhile) {
+                 Platform::Testing::onModal(QStringLiteral("TForm45"), [&](QDialog *) {
+                     Dataset *set = DataModule6->Smena1;
+                     QVERIFY(set->locate(QStringLiteral("id"), record));
+                     Form45->LoginName = QStringLiteral("planner1");
+                     meanwhile();
+                     Q_EMIT Form45->ui()->DBGrid2->dblClick();
+                     QVERIFY(set->locate(QStringLiteral("id"), record));
+                     QCOMPARE(set->field(QStringLiteral("ok")).asString().trimmed(), QStringLiteral("ok"));
+                     Form45->reject();
+                 });
+                 Platform::showModal(Form45);
+             },
+             {},
+             [](int record) {
+                 return text(
+                     QStringLiteral("select btrim(ok) from accounts_dep.smena where id=%1").arg(record));
+             },
+             QStringLiteral("ok")});
         return r;
     }();
     return all;
@@ -776,7 +871,7 @@ private Q_SLOTS:
 
         QVERIFY2(otherWon, "the other workstation's claim came first and must win");
         QVERIFY2(otherHeld, "this workstation must wait for the other's claim");
-        QCOMPARE(boxTexts(), race.refusal.isEmpty() ? QStringList() : QStringList({race.refusal}));
+        QCOMPARE(boxTexts(), race.boxes);
         QCOMPARE(race.tally(row), race.once);
         QCOMPARE(number(QStringLiteral(
                      "select count(*) from stk_stocks.stock where reserve < 0 or reserve > count")),
