@@ -19,9 +19,11 @@
 #include "shipping/Unit70.h"
 #include "shipping/Unit71.h"
 #include "shopfloor/Unit11.h"
+#include "shopfloor/Unit24.h"
 #include "shopfloor/Unit45.h"
 #include "tests/fixture/Fixture.h"
 #include "ui_Unit11.h"
+#include "ui_Unit24.h"
 #include "ui_Unit38.h"
 #include "ui_Unit45.h"
 #include "ui_Unit47.h"
@@ -780,6 +782,62 @@ const QMap<QString, Race> &races()
                      QStringLiteral("select btrim(ok) from accounts_dep.smena where id=%1").arg(record));
              },
              QStringLiteral("ok")});
+
+        // Material use of a shift record of 10 brackets (norm: 10 blanks); the other workstation
+        // enters the whole norm for the same record.
+        r.insert(
+            QStringLiteral("material use of a shift record"),
+            {[] {
+                 return number(QStringLiteral(
+                     "insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, cena, kol_vo, time, ok, "
+                     "id_doc, id_doc_item, id_gds_use) select current_date, 1, 11, 3, 5, 12, 10, 4, 'no', 3, "
+                     "id, 9 from mnf_app.app_spec where id_app_doc=3 and cnt=60 returning id"));
+             },
+             [](Connection *c, int record) {
+                 c->execute(
+                     QStringLiteral("select id from mnf_app.app_spec where id=(select id_doc_item from "
+                                    "accounts_dep.smena where id=%1) for update")
+                         .arg(record));
+                 c->execute(
+                     QStringLiteral("select id from accounts_dep.smena where id=%1 for update").arg(record));
+                 const auto used = c->query(QStringLiteral("select coalesce(sum(f_qty_use), 0) from "
+                                                           "accounts_dep.smena_gds_use where id_smena=%1 and "
+                                                           "id_gds_use=%2")
+                                                .arg(record)
+                                                .arg(BracketBlank));
+                 if (cell(*used).toDouble() + 10 > 10)
+                     return false;
+                 c->execute(QStringLiteral("insert into accounts_dep.smena_gds_use(id_smena, id_gds_use, "
+                                           "f_qty_use) values (%1, %2, 10)")
+                                .arg(record)
+                                .arg(BracketBlank));
+                 return true;
+             },
+             [](int record, const std::function<void()> &meanwhile) {
+                 Platform::Testing::onModal(QStringLiteral("TForm24"), [&](QDialog *) {
+                     Ui::TForm24 *w = Form24->ui();
+                     const int index =
+                         w->LCB_id_gds_use->findText(QStringLiteral("Заготовка кронштейна КР-1"));
+                     QVERIFY(index >= 0);
+                     w->LCB_id_gds_use->setCurrentIndex(index);
+                     Q_EMIT w->LCB_id_gds_use->activated(index);
+                     QCOMPARE(w->Edit7->text(), QStringLiteral("10"));
+                     meanwhile();
+                     w->Button1->click();
+                     // Still open, proposing what is left now.
+                     QVERIFY(Form24->isVisible());
+                     QCOMPARE(w->Edit7->text(), QStringLiteral("0"));
+                 });
+                 Form24->showForRecord(record, 11, QStringLiteral("10"));
+             },
+             {QStringLiteral("Расход ТМЦ по записи изменился на другом рабочем месте!\nОстаток пересчитан, "
+                             "укажите расход снова.")},
+             [](int record) {
+                 return text(QStringLiteral("select coalesce(sum(f_qty_use), 0)::float8 from "
+                                            "accounts_dep.smena_gds_use where id_smena=%1")
+                                 .arg(record));
+             },
+             QStringLiteral("10")});
         return r;
     }();
     return all;
