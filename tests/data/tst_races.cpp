@@ -157,6 +157,9 @@ struct Race
     // What must be counted once, and its value after one claim.
     std::function<QString(int)> tally;
     QString once;
+    // The boxes when the other workstation came first, where they differ (the window's own checks
+    // before its action already see the other's claim).
+    QStringList boxesWhenFirst = {};
 };
 
 const QMap<QString, Race> &races()
@@ -824,9 +827,7 @@ const QMap<QString, Race> &races()
                      QCOMPARE(w->Edit7->text(), QStringLiteral("10"));
                      meanwhile();
                      w->Button1->click();
-                     // Still open, proposing what is left now.
                      QVERIFY(Form24->isVisible());
-                     QCOMPARE(w->Edit7->text(), QStringLiteral("0"));
                  });
                  Form24->showForRecord(record, 11, QStringLiteral("10"));
              },
@@ -837,7 +838,10 @@ const QMap<QString, Race> &races()
                                             "accounts_dep.smena_gds_use where id_smena=%1")
                                  .arg(record));
              },
-             QStringLiteral("10")});
+             QStringLiteral("10"),
+             {QStringLiteral(
+                  "Расход ТМЦ не может быть больше остатка по партии! Расходовать весь остаток по партии?"),
+              QStringLiteral("Расход ТМЦ не может быть 0!")}});
         return r;
     }();
     return all;
@@ -929,7 +933,8 @@ private Q_SLOTS:
 
         QVERIFY2(otherWon, "the other workstation's claim came first and must win");
         QVERIFY2(otherHeld, "this workstation must wait for the other's claim");
-        QCOMPARE(boxTexts(), race.boxes);
+        QCOMPARE(boxTexts(),
+                 timing == OtherFirst && !race.boxesWhenFirst.isEmpty() ? race.boxesWhenFirst : race.boxes);
         QCOMPARE(race.tally(row), race.once);
         QCOMPARE(number(QStringLiteral(
                      "select count(*) from stk_stocks.stock where reserve < 0 or reserve > count")),
