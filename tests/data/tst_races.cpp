@@ -918,8 +918,11 @@ private Q_SLOTS:
                 claimed.set_value();
                 if (timing == OtherHolding)
                     waited = Fixture::someoneWaitsForALock(c);
-                if (c->inTransaction())
+                try {
                     c->commit();
+                } catch (...) {
+                    won = false;
+                }
                 return std::make_pair(won, waited);
             });
             hasClaimed.wait();
