@@ -248,16 +248,16 @@ bool TForm11::coverSurplus(double extra)
     line->setParam(QStringLiteral("ii_id2"), ItemId);
     line->open();
     Form48->ExtraCount = extra;
-    Form72->NewLineId = 0;
+    Form72->ReleaseChosen = false;
     Form72->ReleasedCount = 0;
     const int goOn = Form48->ReserveLine(1);
     line->close();
     Form48->Tag = 0;
     if (goOn == 0)
         return false;
-    NewLineId = Form72->NewLineId;
+    // The release itself is made by the save, with the record.
     ReleasedQty = Form72->ReleasedCount;
-    return NewLineId != 0;
+    return Form72->ReleaseChosen;
 }
 
 void TForm11::Button1Click()
@@ -329,7 +329,7 @@ void TForm11::Button1Click()
         if (!Platform::askWarning(
                 QStringLiteral("Указано больше требуемого кол-во изделий, списать МТР со склада?")))
             return;
-        if (!coverSurplus(extra) || NewLineId == 0)
+        if (!coverSurplus(extra))
             return;
     }
 
@@ -366,6 +366,9 @@ void TForm11::Button1Click()
                          : Numbers::roundHalfEven(q - remaining, 4) > 0)
             refusal = QStringLiteral("По строке осталось сделать %1. Выберите строку заново.")
                           .arg(Numbers::floatToStr(remaining));
+        // The extra pieces' line is released here: a refused record leaves no line behind.
+        if (refusal.isEmpty() && surplus)
+            refusal = Form72->ReleaseForRecord(&NewLineId);
         if (refusal.isEmpty()) {
             const QString tpId = tp_operation->field(QStringLiteral("tp_id")).asDecimal();
             const int orderby = tp_operation->field(QStringLiteral("orderby")).asInt();

@@ -75,8 +75,8 @@ protected:
     void reject() override;
 
 private:
-    // Has the extra pieces covered by a new line through the reserve and release windows;
-    // false: stop, nothing written.
+    // Has the extra pieces' release chosen through the reserve and release windows (the save
+    // makes it, with the record); false: stop, nothing written.
     bool coverSurplus(double extra);
     // The saved record's crew, reopened at the record number.
     void reloadCrew(int recNo);

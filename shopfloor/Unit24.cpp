@@ -106,6 +106,12 @@ double TForm24::usedQty()
     return used;
 }
 
+double TForm24::availableQty() const
+{
+    return (v_id_cons_use->isEmpty() ? 0 : number(v_id_cons_use->field(QStringLiteral("f_qty_free")))) +
+           (v_id_cons_use1->isEmpty() ? 0 : number(v_id_cons_use1->field(QStringLiteral("f_qty_free"))));
+}
+
 void TForm24::LCB_id_gds_useCloseUp()
 {
     operation->close();
@@ -142,9 +148,7 @@ void TForm24::Button1Click()
         return;
     }
     UsedQty = usedQty();
-    const double available =
-        (v_id_cons_use->isEmpty() ? 0 : number(v_id_cons_use->field(QStringLiteral("f_qty_free")))) +
-        (v_id_cons_use1->isEmpty() ? 0 : number(v_id_cons_use1->field(QStringLiteral("f_qty_free"))));
+    const double available = availableQty();
     const QString text = m_ui->Edit7->text().trimmed();
     const auto typed = Numbers::readNumber(text);
     if (!text.isEmpty() && !typed) {
@@ -179,15 +183,35 @@ void TForm24::Button1Click()
         Platform::showError(QStringLiteral("Расход ТМЦ не может быть 0!"));
         return;
     }
+    bool changed = false;
     {
         Action action(DataModule6->ADO_DB);
-        DataModule6->cmd_all->execute(
-            QStringLiteral(
-                "insert into accounts_dep.smena_gds_use(id_smena, id_gds_use, f_qty_use) values (%1, %2, ")
-                .arg(RecordId)
-                .arg(MaterialId) +
-            SqlNumber(Numbers::floatToStr(q)) + QStringLiteral(")"));
-        action.commit();
+        // Uses of a line's material are entered one at a time (the record's line, then the
+        // record, locked): what is left by the norm and the batches is read again under the
+        // locks, and a use that no longer fits is refused.
+        Connection *db = DataModule6->ADO_DB;
+        db->execute(QStringLiteral("select id from mnf_app.app_spec where id=(select id_doc_item from "
+                                   "accounts_dep.smena where id=%1) for update")
+                        .arg(RecordId));
+        db->execute(QStringLiteral("select id from accounts_dep.smena where id=%1 for update").arg(RecordId));
+        openBatches(MaterialId);
+        changed = Numbers::roundHalfEven(usedQty() + q - NormQty, 4) > 0 ||
+                  Numbers::roundHalfEven(availableQty(), 3) < Numbers::roundHalfEven(q, 3);
+        if (!changed) {
+            DataModule6->cmd_all->execute(QStringLiteral("insert into accounts_dep.smena_gds_use(id_smena, "
+                                                         "id_gds_use, f_qty_use) values (%1, %2, ")
+                                              .arg(RecordId)
+                                              .arg(MaterialId) +
+                                          SqlNumber(Numbers::floatToStr(q)) + QStringLiteral(")"));
+            action.commit();
+        }
+    }
+    if (changed) {
+        Platform::showError(QStringLiteral("Расход ТМЦ по записи изменился на другом рабочем месте!\n"
+                                           "Остаток пересчитан, укажите расход снова."));
+        // The proposal and the batches as they are now.
+        LCB_id_gds_useCloseUp();
+        return;
     }
     accept();
 }

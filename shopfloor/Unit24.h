@@ -50,6 +50,8 @@ public:
 
 private:
     double usedQty();
+    // What the batches shown hold of the material.
+    double availableQty() const;
     void openBatches(int material);
 
     std::unique_ptr<Ui::TForm24> m_ui;

@@ -199,7 +199,7 @@ void TForm53::Button3Click()
         if (app_spec_in->field(QStringLiteral("accept_stock")).asInt() == 1)
             marked << Catalog::currentId(app_spec_in);
     }
-    bool taken = true;
+    bool taken = true, stale = false;
     {
         Action action(DataModule6->ADO_DB);
         // The order takes its lines once: a second save, here or elsewhere, finds it taken.
@@ -208,11 +208,19 @@ void TForm53::Button3Click()
                 R"SQL(select (select count(*) from stk_stocks.spec_in si where si.id_stock_in = so.id) from stk_stocks.stock_in so where so.id=%1 for update)SQL")
                 .arg(OrderId));
         taken = order->rowCount() != 1 || cell(*order, 0).toLongLong() != 0;
-        if (!taken) {
-            for (const int line : marked)
-                ReceiveFinishedLine(DataModule6->ADO_DB, line, OrderId, WarehouseId);
+        // A marked line another workstation received or unmarked meanwhile: the list shown was
+        // stale, so nothing of it is saved.
+        for (int i = 0; !taken && !stale && i < marked.size(); ++i)
+            stale = !ReceiveFinishedLine(DataModule6->ADO_DB, marked[i], OrderId, WarehouseId);
+        if (!taken && !stale)
             action.commit();
-        }
+    }
+    if (stale) {
+        Platform::showError(
+            QStringLiteral("Строка уже принята на склад по другому ордеру или снята с приёмки!\n"
+                           "Список обновлён, отметьте строки снова."));
+        Catalog::reopenAt(app_spec_in, 1);
+        return;
     }
     if (taken)
         Platform::showError(QStringLiteral("Ордер уже принят!"));

@@ -106,132 +106,152 @@ void TForm72::Button1Click()
         return;
     }
     const QVariant paintStock = m_ui->cb_ral_stock->isEnabled() ? m_ui->cb_ral_stock->keyValue() : QVariant();
+    m_choice = {q, countSql, m_ui->cb_stock->keyText().toLongLong(), paintStock.isValid(),
+                paintStock.isValid() ? m_ui->cb_ral_stock->keyText().toLongLong() : 0};
+    ReleaseChosen = false;
 
     QString refusal;
     int created = 0;
     {
         Action action(DataModule6->ADO_DB);
-        line->close();
-        line->setParam(QStringLiteral("id_app_spec"), LineId);
-        line->open();
-        const auto f = [this](const char *name) { return line->field(QLatin1String(name)); };
-        const int colour = line->isEmpty() ? 0 : f("id_ral").asInt();
-        if (line->isEmpty()) {
-            refusal = QStringLiteral("Техпроцесс не найден!");
-        } else if (colour >= 1 && !paintStock.isValid()) {
-            refusal = QStringLiteral("Все поля должны быть заполнены!");
-        } else if (!byRecord && f("accept").asBoolean()) {
-            refusal = QStringLiteral("Позиция уже в работе!");
-        } else if (!byRecord && Numbers::roundHalfEven(q - f("cnt_done").asFloat(), 4) > 0) {
-            refusal = QStringLiteral("Указано избыточное кол-во изделий!");
-        } else {
-            const QString id = QString::number(f("id").asInteger());
-            const QString doc = QString::number(f("id_app_doc").asInteger());
-            const QString item = QString::number(f("id_ii").asInteger());
-            const QString source = QString::number(f("id_gds").asInteger());
-            const QString ral = QString::number(colour);
-            const QString price = SqlNumber(f("price").asString().trimmed());
-            const QString cost = SqlNumber(f("cost_price").asString().trimmed());
-            const bool whole = !byRecord && Numbers::roundHalfEven(f("cnt_done").asFloat() - q, 4) == 0;
-            const double material = f("massa_1gds").asFloat() * q;
-            const double paint = f("ral_cons").asFloat() * q;
-            line->close();
-
-            stocks->close();
-            stocks->setParam(QStringLiteral("id_gds"), source.toInt());
-            stocks->setParam(QStringLiteral("id_stock"), m_ui->cb_stock->keyText().toLongLong());
-            stocks->setParam(QStringLiteral("id_ral"), colour >= 1 ? colour : -1);
-            stocks->setParam(QStringLiteral("id_ral_stock"),
-                             colour >= 1 ? m_ui->cb_ral_stock->keyText().toLongLong() : -1);
-            stocks->open();
-            std::optional<StockRow> materialRow, paintRow;
-            for (stocks->first(); !stocks->eof(); stocks->next()) {
-                StockRow r{QString::number(stocks->field(QStringLiteral("id")).asInteger()),
-                           stocks->field(QStringLiteral("free")).asFloat(),
-                           SqlNumber(stocks->field(QStringLiteral("price")).asString())};
-                const int rowItem = stocks->field(QStringLiteral("id_ii")).asInt();
-                if (rowItem == source.toInt() && !materialRow)
-                    materialRow = r;
-                else if (colour >= 1 && rowItem == colour && !paintRow)
-                    paintRow = r;
-            }
-            stocks->close();
-            // The reserve never passes the count: the updates below only go through when it fits.
-            const auto reserve = [](const StockRow &row, double amount) {
-                return DataModule6->cmd_all->execute(
-                           QStringLiteral("UPDATE stk_stocks.stock SET reserve=reserve+") +
-                           sqlNumber(amount) + QStringLiteral(" WHERE id=") + row.id +
-                           QStringLiteral(" AND reserve+") + sqlNumber(amount) + QStringLiteral("<=count")) ==
-                       1;
-            };
-            if (!materialRow || Numbers::roundHalfEven(material - materialRow->free, 4) > 0 ||
-                !reserve(*materialRow, material)) {
-                refusal = QStringLiteral("Недостаточно ТМЦ!");
-            } else if (colour >= 1 && (!paintRow || Numbers::roundHalfEven(paint - paintRow->free, 4) > 0 ||
-                                       !reserve(*paintRow, paint))) {
-                refusal = QStringLiteral("Недостаточно краски!");
-            } else {
-                int target = id.toInt();
-                if (byRecord || !whole) {
-                    // A new line for the items released; in mode 48 the server turns the material
-                    // into pieces and gives the line its progress rows.
-                    insert_app_spec->close();
-                    insert_app_spec->setSql(
-                        QStringLiteral("select mnf_app.ins_app_spec(") + item + QStringLiteral(",") +
-                        (byRecord ? sqlNumber(material) : countSql) + QStringLiteral(",") + doc +
-                        QStringLiteral(", ") + ral + QStringLiteral(",") + source + QStringLiteral(", ") +
-                        price + QStringLiteral(", ") + cost +
-                        (byRecord ? QStringLiteral(",1)") : QStringLiteral(")")));
-                    insert_app_spec->open();
-                    target = insert_app_spec->field(QStringLiteral("ins_app_spec")).asInt();
-                    insert_app_spec->close();
-                    if (!byRecord)
-                        DataModule6->cmd_all->execute(QStringLiteral("UPDATE mnf_app.app_spec SET cnt=cnt-") +
-                                                      countSql + QStringLiteral(" WHERE id=") + id);
-                }
-                const QString issued = byRecord ? QStringLiteral("true") : QStringLiteral("false");
-                const QString head = QStringLiteral(", 0, ");
-                const QString tail = QStringLiteral(", now()::t_datetime, ") + issued + QStringLiteral(", ") +
-                                     doc + QStringLiteral(", ") + QString::number(target) +
-                                     QStringLiteral(", ");
-                QString issue =
-                    QStringLiteral("INSERT INTO stk_stocks.spec_out(id_gds, id_stock_out, cnt_gds, price, "
-                                   "d_datetime, accept, id_app_doc, id_app_spec,id_stock) VALUES(") +
-                    source + head + sqlNumber(material) + QStringLiteral(", ") + materialRow->price + tail +
-                    QString::number(m_ui->cb_stock->keyText().toLongLong()) + QStringLiteral(")");
-                if (colour >= 1)
-                    issue += QStringLiteral(", (") + ral + head + sqlNumber(paint) + QStringLiteral(", ") +
-                             paintRow->price + tail +
-                             QString::number(m_ui->cb_ral_stock->keyText().toLongLong()) +
-                             QStringLiteral(")");
-                DataModule6->cmd_all->execute(issue);
-                if (byRecord)
-                    // Issued at once: the material cost is what its issue lines are worth.
-                    DataModule6->cmd_all->execute(
-                        QStringLiteral(
-                            "UPDATE mnf_app.app_spec SET accept=true, state=2, gds_price=(select "
-                            "coalesce(sum((so.price*so.cnt_gds)::t_money),0) from stk_stocks.spec_out so "
-                            "where so.id_app_spec=mnf_app.app_spec.id and so.id_stock_out=0) WHERE id=") +
-                        QString::number(target));
-                else
-                    DataModule6->cmd_all->execute(
-                        QStringLiteral("UPDATE mnf_app.app_spec SET accept=true, state=1 WHERE id=") +
-                        QString::number(target));
-                created = byRecord ? target : 0;
-                action.commit();
-            }
-        }
-        line->close();
+        refusal = release(byRecord, &created);
+        // For a shift record the release is only tried here (its checks under the same locks):
+        // the record's save makes it, so that the record and its extra line are written
+        // together or not at all.
+        if (refusal.isEmpty() && !byRecord)
+            action.commit();
     }
     if (!refusal.isEmpty()) {
         Platform::showError(refusal);
         return;
     }
-    if (byRecord)
-        NewLineId = created;
+    ReleaseChosen = byRecord;
     Form48->ContinuationFlag = 1;
     Dataset *lines = byRecord ? Form48->app_spec : DataModule6->app_spec;
     if (lines->active())
         Catalog::reopenAt(lines, lines->recNo());
     accept();
+}
+
+QString TForm72::ReleaseForRecord(int *created)
+{
+    *created = 0;
+    if (!ReleaseChosen)
+        return QStringLiteral("Все поля должны быть заполнены!");
+    ReleaseChosen = false;
+    const QString refusal = release(true, created);
+    NewLineId = *created;
+    return refusal;
+}
+
+QString TForm72::release(bool byRecord, int *created)
+{
+    const double q = m_choice.count;
+    const QString &countSql = m_choice.countSql;
+    QString refusal;
+    line->close();
+    line->setParam(QStringLiteral("id_app_spec"), LineId);
+    line->open();
+    const auto f = [this](const char *name) { return line->field(QLatin1String(name)); };
+    const int colour = line->isEmpty() ? 0 : f("id_ral").asInt();
+    if (line->isEmpty()) {
+        refusal = QStringLiteral("Техпроцесс не найден!");
+    } else if (colour >= 1 && !m_choice.paintChosen) {
+        refusal = QStringLiteral("Все поля должны быть заполнены!");
+    } else if (!byRecord && f("accept").asBoolean()) {
+        refusal = QStringLiteral("Позиция уже в работе!");
+    } else if (!byRecord && Numbers::roundHalfEven(q - f("cnt_done").asFloat(), 4) > 0) {
+        refusal = QStringLiteral("Указано избыточное кол-во изделий!");
+    } else {
+        const QString id = QString::number(f("id").asInteger());
+        const QString doc = QString::number(f("id_app_doc").asInteger());
+        const QString item = QString::number(f("id_ii").asInteger());
+        const QString source = QString::number(f("id_gds").asInteger());
+        const QString ral = QString::number(colour);
+        const QString price = SqlNumber(f("price").asString().trimmed());
+        const QString cost = SqlNumber(f("cost_price").asString().trimmed());
+        const bool whole = !byRecord && Numbers::roundHalfEven(f("cnt_done").asFloat() - q, 4) == 0;
+        const double material = f("massa_1gds").asFloat() * q;
+        const double paint = f("ral_cons").asFloat() * q;
+        line->close();
+
+        stocks->close();
+        stocks->setParam(QStringLiteral("id_gds"), source.toInt());
+        stocks->setParam(QStringLiteral("id_stock"), m_choice.materialStock);
+        stocks->setParam(QStringLiteral("id_ral"), colour >= 1 ? colour : -1);
+        stocks->setParam(QStringLiteral("id_ral_stock"), colour >= 1 ? m_choice.paintStock : -1);
+        stocks->open();
+        std::optional<StockRow> materialRow, paintRow;
+        for (stocks->first(); !stocks->eof(); stocks->next()) {
+            StockRow r{QString::number(stocks->field(QStringLiteral("id")).asInteger()),
+                       stocks->field(QStringLiteral("free")).asFloat(),
+                       SqlNumber(stocks->field(QStringLiteral("price")).asString())};
+            const int rowItem = stocks->field(QStringLiteral("id_ii")).asInt();
+            if (rowItem == source.toInt() && !materialRow)
+                materialRow = r;
+            else if (colour >= 1 && rowItem == colour && !paintRow)
+                paintRow = r;
+        }
+        stocks->close();
+        // The reserve never passes the count: the updates below only go through when it fits.
+        const auto reserve = [](const StockRow &row, double amount) {
+            return DataModule6->cmd_all->execute(
+                       QStringLiteral("UPDATE stk_stocks.stock SET reserve=reserve+") + sqlNumber(amount) +
+                       QStringLiteral(" WHERE id=") + row.id + QStringLiteral(" AND reserve+") +
+                       sqlNumber(amount) + QStringLiteral("<=count")) == 1;
+        };
+        if (!materialRow || Numbers::roundHalfEven(material - materialRow->free, 4) > 0 ||
+            !reserve(*materialRow, material)) {
+            refusal = QStringLiteral("Недостаточно ТМЦ!");
+        } else if (colour >= 1 && (!paintRow || Numbers::roundHalfEven(paint - paintRow->free, 4) > 0 ||
+                                   !reserve(*paintRow, paint))) {
+            refusal = QStringLiteral("Недостаточно краски!");
+        } else {
+            int target = id.toInt();
+            if (byRecord || !whole) {
+                // A new line for the items released; in mode 48 the server turns the material
+                // into pieces and gives the line its progress rows.
+                insert_app_spec->close();
+                insert_app_spec->setSql(
+                    QStringLiteral("select mnf_app.ins_app_spec(") + item + QStringLiteral(",") +
+                    (byRecord ? sqlNumber(material) : countSql) + QStringLiteral(",") + doc +
+                    QStringLiteral(", ") + ral + QStringLiteral(",") + source + QStringLiteral(", ") + price +
+                    QStringLiteral(", ") + cost + (byRecord ? QStringLiteral(",1)") : QStringLiteral(")")));
+                insert_app_spec->open();
+                target = insert_app_spec->field(QStringLiteral("ins_app_spec")).asInt();
+                insert_app_spec->close();
+                if (!byRecord)
+                    DataModule6->cmd_all->execute(QStringLiteral("UPDATE mnf_app.app_spec SET cnt=cnt-") +
+                                                  countSql + QStringLiteral(" WHERE id=") + id);
+            }
+            const QString issued = byRecord ? QStringLiteral("true") : QStringLiteral("false");
+            const QString head = QStringLiteral(", 0, ");
+            const QString tail = QStringLiteral(", now()::t_datetime, ") + issued + QStringLiteral(", ") +
+                                 doc + QStringLiteral(", ") + QString::number(target) + QStringLiteral(", ");
+            QString issue =
+                QStringLiteral("INSERT INTO stk_stocks.spec_out(id_gds, id_stock_out, cnt_gds, price, "
+                               "d_datetime, accept, id_app_doc, id_app_spec,id_stock) VALUES(") +
+                source + head + sqlNumber(material) + QStringLiteral(", ") + materialRow->price + tail +
+                QString::number(m_choice.materialStock) + QStringLiteral(")");
+            if (colour >= 1)
+                issue += QStringLiteral(", (") + ral + head + sqlNumber(paint) + QStringLiteral(", ") +
+                         paintRow->price + tail + QString::number(m_choice.paintStock) + QStringLiteral(")");
+            DataModule6->cmd_all->execute(issue);
+            if (byRecord)
+                // Issued at once: the material cost is what its issue lines are worth.
+                DataModule6->cmd_all->execute(
+                    QStringLiteral(
+                        "UPDATE mnf_app.app_spec SET accept=true, state=2, gds_price=(select "
+                        "coalesce(sum((so.price*so.cnt_gds)::t_money),0) from stk_stocks.spec_out so "
+                        "where so.id_app_spec=mnf_app.app_spec.id and so.id_stock_out=0) WHERE id=") +
+                    QString::number(target));
+            else
+                DataModule6->cmd_all->execute(
+                    QStringLiteral("UPDATE mnf_app.app_spec SET accept=true, state=1 WHERE id=") +
+                    QString::number(target));
+            *created = target;
+        }
+    }
+    line->close();
+    return refusal;
 }

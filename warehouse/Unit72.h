@@ -27,6 +27,13 @@ public:
     // release in mode 48 created.
     double ReleasedCount = 0;
     int NewLineId = 0;
+    // Mode 48: "Записать" found the release possible and keeps it for the shift record's save,
+    // which makes it with ReleaseForRecord inside its own action (the record and its extra line
+    // are written together or not at all).
+    bool ReleaseChosen = false;
+    // Makes the kept release inside the caller's Action; returns the refusal, else an empty text
+    // with the new line's id in `created` (and NewLineId).
+    QString ReleaseForRecord(int *created);
 
     // Warehouses with some of the material free; warehouses holding the paint (id_ii).
     Dataset *Stock;
@@ -46,7 +53,20 @@ public:
     Ui::TForm72 *ui() const { return m_ui.get(); }
 
 private:
+    // The release as chosen: runs its checks and statements inside the caller's Action; returns
+    // the refusal (empty when released) and the target line in `created`.
+    QString release(bool byRecord, int *created);
+
     std::unique_ptr<Ui::TForm72> m_ui;
+    // What "Записать" read from the window.
+    struct Choice
+    {
+        double count = 0;
+        QString countSql;
+        qlonglong materialStock = 0;
+        bool paintChosen = false;
+        qlonglong paintStock = 0;
+    } m_choice;
 };
 
 extern TForm72 *Form72;

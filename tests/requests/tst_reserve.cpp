@@ -783,7 +783,17 @@ private Q_SLOTS:
         QCOMPARE(Form48->ReserveLine(1), 1);
         QVERIFY(Form72->ui()->Edit1->isEnabled());
         QCOMPARE(Form72->ReleasedCount, 3.0);
-        const int made = Form72->NewLineId;
+        // The window only chose the release: the shift record's save makes it, in its own action.
+        QVERIFY(Form72->ReleaseChosen);
+        QCOMPARE(linesOfDoc(line), QStringLiteral("10/2/true"));
+        QCOMPARE(reserveOf(Raw, Pipe), QStringLiteral("0"));
+        int made = 0;
+        {
+            Action action(DataModule6->ADO_DB);
+            QCOMPARE(Form72->ReleaseForRecord(&made), QString());
+            action.commit();
+        }
+        QCOMPARE(Form72->NewLineId, made);
         QVERIFY(made != 0 && made != line);
         // Pieces, not material; straight into production with its own progress rows and cost.
         QCOMPARE(text(QStringLiteral(
