@@ -1,0 +1,464 @@
+// Every multi-statement user action reaches the database whole or not at all: a server error
+// raised at each of the action's write statements in turn (a statement trigger on every table)
+// must leave every table as it was, show the error once the transaction is over, and leave the
+// window ready to do the action again.
+#include "app/DBGrid.h"
+#include "app/Startup.h"
+#include "app/Unit1.h"
+#include "tests/fixture/Fixture.h"
+#include "ui_Unit36.h"
+#include "ui_Unit37.h"
+#include "ui_Unit38.h"
+#include "ui_Unit50.h"
+#include "ui_Unit51.h"
+#include "ui_Unit53.h"
+#include "ui_Unit54.h"
+#include "warehouse/Unit36.h"
+#include "warehouse/Unit37.h"
+#include "warehouse/Unit38.h"
+#include "warehouse/Unit50.h"
+#include "warehouse/Unit51.h"
+#include "warehouse/Unit53.h"
+#include "warehouse/Unit54.h"
+
+#include <QAction>
+#include <QApplication>
+#include <functional>
+
+namespace {
+
+// Runs the action under test again and again in its open window: with a fault at its first write
+// statement, its second, ... until it gets through.
+class FaultLoop
+{
+public:
+    void operator()(const std::function<void()> &action);
+
+    bool ran = false;
+    int writes = 0;     // of the run that got through
+    int faultRuns = 0;  // runs that met their fault
+    QStringList faults; // what each faulty run left behind
+};
+
+// Opens the action's window on the prepared rows and hands the action to the loop.
+using Run = std::function<void(FaultLoop &)>;
+// Prepares the case's rows and returns its run.
+using Prepare = std::function<Run()>;
+
+// The statement trigger: counts write statements in the session setting zemra.fault_seen (the
+// test zeroes it before each run) and fails every one from number zemra.fault_at on (empty or 0:
+// never). A statement's count is undone with its transaction, which is what a rollback is.
+const char *const FaultSql = R"SQL(
+create function public.fault_injection() returns trigger language plpgsql as $$
+declare
+    seen int := coalesce(nullif(current_setting('zemra.fault_seen', true), ''), '0')::int + 1;
+    fail_at int := coalesce(nullif(current_setting('zemra.fault_at', true), ''), '0')::int;
+begin
+    perform set_config('zemra.fault_seen', seen::text, false);
+    if fail_at > 0 and seen >= fail_at then
+        raise exception 'injected fault at write statement % (%.%)', seen, tg_table_schema, tg_table_name;
+    end if;
+    return null;
+end $$;
+
+-- Every table's rows as one digest per table, in one query.
+create function public.fault_snapshot() returns text language plpgsql security definer as $$
+declare
+    t record;
+    digest text;
+    result text := '';
+begin
+    for t in select c.oid::regclass::text as name from pg_class c join pg_namespace n on n.oid = c.relnamespace
+             where c.relkind in ('r', 'p') and n.nspname not in ('pg_catalog', 'information_schema')
+               and n.nspname not like 'pg\_%' order by 1 loop
+        execute format('select md5(coalesce(string_agg(x::text, E''\n'' order by x::text), '''')) from %s x',
+                       t.name) into digest;
+        result := result || t.name || ' ' || digest || E'\n';
+    end loop;
+    return result;
+end $$;
+
+do $$
+declare
+    t record;
+begin
+    for t in select c.oid::regclass::text as name from pg_class c join pg_namespace n on n.oid = c.relnamespace
+             where c.relkind in ('r', 'p') and n.nspname not in ('pg_catalog', 'information_schema')
+               and n.nspname not like 'pg\_%' loop
+        execute format('create trigger zz_fault_injection before insert or update or delete on %s '
+                       'for each statement execute function public.fault_injection()', t.name);
+    end loop;
+end $$;
+)SQL";
+
+QString text(const QString &sql)
+{
+    return Fixture::scalar(sql).toString();
+}
+
+QString snapshot()
+{
+    return text(QStringLiteral("select public.fault_snapshot()"));
+}
+
+// The tables whose digests differ between two snapshots.
+QStringList changedTables(const QString &before, const QString &after)
+{
+    const QStringList a = before.split(QLatin1Char('\n')), b = after.split(QLatin1Char('\n'));
+    QStringList out;
+    for (const QString &line : b)
+        if (!a.contains(line))
+            out << line.section(QLatin1Char(' '), 0, 0);
+    return out;
+}
+
+void armFault(int at)
+{
+    text(QStringLiteral("select set_config('zemra.fault_seen', '0', false), set_config('zemra.fault_at', "
+                        "'%1', false)")
+             .arg(at));
+}
+
+int writesSeen()
+{
+    return text(QStringLiteral("select current_setting('zemra.fault_seen', true)")).toInt();
+}
+
+void FaultLoop::operator()(const std::function<void()> &action)
+{
+    ran = true;
+    for (int at = 1;; ++at) {
+        QVERIFY2(at <= 200, "the action never got through");
+        QWidget *window = QApplication::activeModalWidget();
+        const QString before = snapshot();
+        Platform::Testing::takeShownBoxes();
+        armFault(at);
+        action();
+        const int seen = writesSeen();
+        armFault(0);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!DataModule6->ADO_DB->inTransaction());
+        QStringList errors;
+        for (const auto &b : Platform::Testing::takeShownBoxes())
+            if (b.icon == Platform::Icon::Error)
+                errors << b.text;
+        const QString after = snapshot();
+        if (errors.isEmpty()) {
+            // The fault was never reached: the action went through.
+            QVERIFY2(seen < at, qPrintable(QStringLiteral("fault at %1 passed unnoticed").arg(at)));
+            QVERIFY2(before != after, "the action changed nothing");
+            writes = seen;
+            return;
+        }
+        ++faultRuns;
+        if (before != after)
+            faults << QStringLiteral("fault at %1: %2 half-written (%3)")
+                          .arg(at)
+                          .arg(changedTables(before, after).join(QStringLiteral(", ")),
+                               errors.join(QStringLiteral(" | ")));
+        if (window && !window->isVisible()) {
+            faults << QStringLiteral("fault at %1: the window closed").arg(at);
+            return;
+        }
+    }
+}
+
+void dblClickCurrent(DBGrid *grid)
+{
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->currentIndex()).center());
+}
+
+// ---- Raw-material warehouse: receipt orders -------------------------------------------------
+
+const int RawStore = 8, FinishedStore = 6, WeldingShop = 4;
+
+void withReceiptRegister(const std::function<void(Ui::TForm37 *)> &inRegister)
+{
+    Platform::Testing::onModal(QStringLiteral("TForm36"), [&](QDialog *) {
+        Platform::Testing::onModal(QStringLiteral("TForm37"), [&](QDialog *) { inRegister(Form37->ui()); });
+        Form36->ui()->Button1->click();
+    });
+    Form1->item(QStringLiteral("N15"))->trigger();
+}
+
+void withReceiptOrder(int order, const std::function<void(Ui::TForm38 *)> &inOrder)
+{
+    withReceiptRegister([&](Ui::TForm37 *reg) {
+        QVERIFY(DataModule6->stock_in->locate(QStringLiteral("id"), order));
+        Platform::Testing::onModal(QStringLiteral("TForm38"), [&](QDialog *) { inOrder(Form38->ui()); });
+        dblClickCurrent(reg->DBGridEh1);
+    });
+}
+
+int newReceiptOrder(int warehouse)
+{
+    return text(QStringLiteral("insert into stk_stocks.stock_in(date_in, id_jur_pers, id_department, "
+                               "id_accomp_doc) values ('2025-04-01', 4, %1, '0') returning id")
+                    .arg(warehouse))
+        .toInt();
+}
+
+int newReceiptLine(int order, int item, const QString &count, const QString &price)
+{
+    return text(QStringLiteral("insert into stk_stocks.spec_in(id_stock_in, id_gds, id_msm, cnt_gds, "
+                               "price) values (%1, %2, 1, %3, %4) returning id")
+                    .arg(order)
+                    .arg(item)
+                    .arg(count, price))
+        .toInt();
+}
+
+Run receiptAcceptance()
+{
+    Fixture::loadDemo();
+    // Demo order 3: its paint line comes from a purchase request (the request's line and header
+    // change with it).
+    const int line = text("select id from stk_stocks.spec_in where id_stock_in=3 and id_gds=8").toInt();
+    return [line](FaultLoop &loop) {
+        withReceiptOrder(3, [&](Ui::TForm38 *orderLines) {
+            loop([&] {
+                QVERIFY(Form38->spec_in->locate(QStringLiteral("id"), line));
+                dblClickCurrent(orderLines->DBGridEh1);
+            });
+        });
+    };
+}
+
+Run receiptOfNewItem()
+{
+    Fixture::loadDemo();
+    // An item never stocked: a new stock row and the item's cost.
+    const int order = newReceiptOrder(RawStore);
+    const int line = newReceiptLine(order, 10, "12.5", "33.3333");
+    return [order, line](FaultLoop &loop) {
+        withReceiptOrder(order, [&](Ui::TForm38 *orderLines) {
+            loop([&] {
+                QVERIFY(Form38->spec_in->locate(QStringLiteral("id"), line));
+                dblClickCurrent(orderLines->DBGridEh1);
+            });
+        });
+    };
+}
+
+Run receiptLineDelete()
+{
+    Fixture::loadDemo();
+    const int line = text("select id from stk_stocks.spec_in where id_stock_in=3 and id_gds=8").toInt();
+    return [line](FaultLoop &loop) {
+        withReceiptOrder(3, [&](Ui::TForm38 *orderLines) {
+            loop([&] {
+                QVERIFY(Form38->spec_in->locate(QStringLiteral("id"), line));
+                Platform::Testing::answerNext(QMessageBox::Yes);
+                orderLines->Button3->click();
+            });
+        });
+    };
+}
+
+Run receiptOrderDelete()
+{
+    Fixture::loadDemo();
+    return [](FaultLoop &loop) {
+        withReceiptRegister([&](Ui::TForm37 *reg) {
+            loop([&] {
+                QVERIFY(DataModule6->stock_in->locate(QStringLiteral("id"), 4));
+                Platform::Testing::answerNext(QMessageBox::Yes);
+                reg->Button3->click();
+            });
+        });
+    };
+}
+
+// ---- Finished-goods warehouse ----------------------------------------------------------------
+
+void withGoodsRegister(const std::function<void(Ui::TForm51 *)> &inRegister)
+{
+    Platform::Testing::onModal(QStringLiteral("TForm50"), [&](QDialog *) {
+        Platform::Testing::onModal(QStringLiteral("TForm51"), [&](QDialog *) { inRegister(Form51->ui()); });
+        Form50->ui()->Button1->click();
+    });
+    Form1->item(QStringLiteral("N14"))->trigger();
+}
+
+void withGoodsOrder(int order, const std::function<void(Ui::TForm53 *)> &inOrder)
+{
+    withGoodsRegister([&](Ui::TForm51 *reg) {
+        QVERIFY(Form51->stock_in->locate(QStringLiteral("id"), order));
+        Platform::Testing::onModal(QStringLiteral("TForm53"), [&](QDialog *) { inOrder(Form53->ui()); });
+        Q_EMIT reg->DBGridEh1->dblClick();
+    });
+}
+
+int newGoodsOrder()
+{
+    return text(QStringLiteral("insert into stk_stocks.stock_in(date_in, id_jur_pers, id_department) values "
+                               "(current_date, %1, %2) returning id")
+                    .arg(WeldingShop)
+                    .arg(FinishedStore))
+        .toInt();
+}
+
+// A finished, marked line of shelves with its paint issue line and a shift record.
+int finishedLine(int colour, int done)
+{
+    const int request =
+        text(QStringLiteral(
+                 "insert into mnf_app.app_doc(id_jur_person, id_person) values (1, 2) returning id"))
+            .toInt();
+    const int line = text(QStringLiteral("insert into mnf_app.app_spec(id_app_doc, id_ii, cnt, done, id_ral, "
+                                         "id_gds, price, state, accept, gds_price, accept_stock) values (%1, "
+                                         "13, %2, %2, %3, 10, 500, 3, true, 600, 1) returning id")
+                              .arg(request)
+                              .arg(done)
+                              .arg(colour))
+                         .toInt();
+    Fixture::exec(QStringLiteral("insert into stk_stocks.spec_out(id_stock_out, id_gds, id_stock, cnt_gds, "
+                                 "price, id_app_doc, id_app_spec) values (0, %1, 8, 1, 120, %2, %3)")
+                      .arg(colour)
+                      .arg(request)
+                      .arg(line));
+    Fixture::exec(
+        QStringLiteral("insert into accounts_dep.smena(data, i_id, o_id, w_id, cena, kol_vo, id_doc, "
+                       "id_doc_item) values (current_date, 13, 3, 6, 20, %1, %2, %3)")
+            .arg(done)
+            .arg(request)
+            .arg(line));
+    return line;
+}
+
+Run goodsReceipt()
+{
+    Fixture::loadDemo();
+    finishedLine(7, 10);
+    finishedLine(8, 4);
+    const int order = newGoodsOrder();
+    return [order](FaultLoop &loop) {
+        withGoodsOrder(order, [&](Ui::TForm53 *w) { loop([&] { w->Button3->click(); }); });
+    };
+}
+
+Run goodsOrderNew()
+{
+    Fixture::loadDemo();
+    return [](FaultLoop &loop) {
+        withGoodsRegister([&](Ui::TForm51 *reg) {
+            Platform::Testing::onModal(QStringLiteral("TForm54"), [&](QDialog *) {
+                Ui::TForm54 *card = Form54->ui();
+                card->lcb_dep_from->setKeyValue(WeldingShop);
+                card->lcb_stock->setKeyValue(FinishedStore);
+                loop([&] { card->Button1->click(); });
+            });
+            reg->Button1->click();
+        });
+    };
+}
+
+Run goodsOrderDelete()
+{
+    Fixture::loadDemo();
+    const int order = newGoodsOrder();
+    return [order](FaultLoop &loop) {
+        withGoodsRegister([&](Ui::TForm51 *reg) {
+            loop([&] {
+                QVERIFY(Form51->stock_in->locate(QStringLiteral("id"), order));
+                Platform::Testing::answerNext(QMessageBox::Yes);
+                reg->Button3->click();
+            });
+        });
+    };
+}
+
+struct Case
+{
+    const char *name;
+    Prepare prepare;
+};
+
+const QList<Case> &cases()
+{
+    static const QList<Case> all = {
+        {"receipt: line accepted into stock", receiptAcceptance},
+        {"receipt: new item accepted", receiptOfNewItem},
+        {"receipt: line deleted", receiptLineDelete},
+        {"receipt: order deleted", receiptOrderDelete},
+        {"finished goods: order saved into stock", goodsReceipt},
+        {"finished goods: new order", goodsOrderNew},
+        {"finished goods: order deleted", goodsOrderDelete},
+    };
+    return all;
+}
+
+} // namespace
+
+class TestFaults final : public DbTestCase
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DbTestCase::initTestCase();
+        createWindows();
+    }
+
+    void cleanup()
+    {
+        QCOMPARE(Platform::Testing::shownInTransaction(), QStringList());
+        QCOMPARE(Platform::Testing::unscriptedModals(), QStringList());
+        QVERIFY(!DataModule6->ADO_DB->inTransaction());
+        DbTestCase::cleanup();
+    }
+
+    void actionIsWholeOrNothing_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < cases().size(); ++i)
+            QTest::newRow(cases()[i].name) << i;
+    }
+
+    // Faults at statement 1, 2, ... until the action gets through: each must leave every table as
+    // it was; the run that gets through proves the window still works and gives the action's
+    // number of write statements.
+    void actionIsWholeOrNothing()
+    {
+        QFETCH(int, index);
+        const Run run = cases()[index].prepare();
+        if (QTest::currentTestFailed())
+            return;
+        Fixture::adminExec(QString::fromUtf8(FaultSql));
+        FaultLoop loop;
+        run(loop);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(loop.ran, "the action was not reached");
+        qInfo("%s: %d write statements, %d faulty runs, %d left something behind", cases()[index].name,
+              loop.writes, loop.faultRuns, int(loop.faults.size()));
+        QVERIFY2(loop.faults.isEmpty(), qPrintable(loop.faults.join(QLatin1Char('\n'))));
+        QVERIFY2(loop.writes > 0, "no write statement was counted");
+    }
+
+    // The loop itself: an action that writes in two transactions is caught.
+    void halfWrittenActionIsCaught()
+    {
+        Fixture::adminExec(QString::fromUtf8(FaultSql));
+        FaultLoop loop;
+        int run = 0;
+        loop([&] {
+            ++run;
+            Platform::guard([run] {
+                for (const char *unit : {"a", "b"})
+                    Fixture::exec(QStringLiteral("insert into cmn_msm.msm(s_caption, s_identification, "
+                                                 "n_round) values ('%1%2', '%1%2', 3)")
+                                      .arg(QLatin1String(unit))
+                                      .arg(run));
+            });
+        });
+        QCOMPARE(loop.writes, 2);
+        QCOMPARE(loop.faultRuns, 2);
+        QCOMPARE(loop.faults.size(), 1);
+        QVERIFY(loop.faults.first().startsWith(QStringLiteral("fault at 2: cmn_msm.msm half-written")));
+    }
+};
+
+QTEST_MAIN(TestFaults)
+#include "tst_faults.moc"
