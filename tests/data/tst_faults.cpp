@@ -5,14 +5,33 @@
 #include "app/DBGrid.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
+#include "catalogs/Unit3.h"
+#include "catalogs/Unit34.h"
+#include "catalogs/Unit5.h"
+#include "requests/Unit41.h"
+#include "requests/Unit42.h"
+#include "requests/Unit43.h"
+#include "requests/Unit44.h"
+#include "requests/Unit47.h"
+#include "requests/Unit48.h"
 #include "tests/fixture/Fixture.h"
+#include "ui_Unit3.h"
+#include "ui_Unit34.h"
 #include "ui_Unit36.h"
 #include "ui_Unit37.h"
 #include "ui_Unit38.h"
+#include "ui_Unit41.h"
+#include "ui_Unit42.h"
+#include "ui_Unit43.h"
+#include "ui_Unit44.h"
+#include "ui_Unit47.h"
+#include "ui_Unit48.h"
+#include "ui_Unit5.h"
 #include "ui_Unit50.h"
 #include "ui_Unit51.h"
 #include "ui_Unit53.h"
 #include "ui_Unit54.h"
+#include "ui_Unit72.h"
 #include "warehouse/Unit36.h"
 #include "warehouse/Unit37.h"
 #include "warehouse/Unit38.h"
@@ -20,6 +39,7 @@
 #include "warehouse/Unit51.h"
 #include "warehouse/Unit53.h"
 #include "warehouse/Unit54.h"
+#include "warehouse/Unit72.h"
 
 #include <QAction>
 #include <QApplication>
@@ -369,6 +389,259 @@ Run goodsOrderDelete()
     };
 }
 
+// ---- Production requests ---------------------------------------------------------------------
+
+const int Blanks = 7, Raw = 8;
+const int Pipe = 3, Ral9016 = 5, Ral7024 = 7, BracketBlank = 9, Bracket = 11, Post = 12;
+
+void withRequests(const std::function<void(Ui::TForm41 *)> &inRegister)
+{
+    Platform::Testing::onModal(QStringLiteral("TForm41"), [&](QDialog *) { inRegister(Form41->ui()); });
+    Form1->item(QStringLiteral("N17"))->trigger();
+}
+
+void withRequestLines(int request, const std::function<void(Ui::TForm42 *)> &inLines)
+{
+    withRequests([&](Ui::TForm41 *reg) {
+        QVERIFY(DataModule6->app_doc->locate(QStringLiteral("id"), request));
+        Platform::Testing::onModal(QStringLiteral("TForm42"), [&](QDialog *) { inLines(Form42->ui()); });
+        dblClickCurrent(reg->DBGridEh1);
+    });
+}
+
+void chooseItem(const QString &marka)
+{
+    Platform::Testing::onModal(QStringLiteral("TForm3"), [=](QDialog *) {
+        QVERIFY(DataModule6->inventory_items->locate(QStringLiteral("marka"), marka));
+        Form3->ui()->Button2->click();
+    });
+}
+
+Run requestDelete()
+{
+    Fixture::loadDemo();
+    return [](FaultLoop &loop) {
+        withRequests([&](Ui::TForm41 *reg) {
+            loop([&] {
+                QVERIFY(DataModule6->app_doc->locate(QStringLiteral("id"), 1));
+                Platform::Testing::answerNext(QMessageBox::Yes);
+                reg->Button3->click();
+            });
+        });
+    };
+}
+
+Run requestHeaderNew()
+{
+    Fixture::loadDemo();
+    return [](FaultLoop &loop) {
+        withRequests([&](Ui::TForm41 *reg) {
+            Platform::Testing::onModal(QStringLiteral("TForm43"), [&](QDialog *) {
+                Ui::TForm43 *card = Form43->ui();
+                Platform::Testing::onModal(QStringLiteral("TForm34"), [](QDialog *) {
+                    QVERIFY(DataModule6->jur_person->locate(QStringLiteral("id"), 3));
+                    Form34->ui()->Button2->click();
+                });
+                card->Button3->click();
+                Platform::Testing::onModal(QStringLiteral("TForm5"), [](QDialog *) {
+                    QVERIFY(DataModule6->workers->locate(QStringLiteral("id"), 12));
+                    Form5->ui()->Button2->click();
+                });
+                card->Button5->click();
+                loop([&] { card->Button1->click(); });
+            });
+            reg->Button1->click();
+        });
+    };
+}
+
+// The line card of the request's current line (change) or a new one; count and price typed.
+Run requestLine(int request, bool change)
+{
+    Fixture::loadDemo();
+    return [=](FaultLoop &loop) {
+        withRequestLines(request, [&](Ui::TForm42 *lines) {
+            Platform::Testing::onModal(QStringLiteral("TForm44"), [&](QDialog *) {
+                Ui::TForm44 *card = Form44->ui();
+                if (!change) {
+                    chooseItem(QStringLiteral("Кронштейн КР-1"));
+                    card->Button5->click();
+                    card->LCB_ral->setCurrentIndex(card->LCB_ral->findText(QStringLiteral("RAL 7024")));
+                }
+                card->Edit3->setText(QStringLiteral("150"));
+                card->Edit1->setText(QStringLiteral("400"));
+                loop([&] { card->Button1->click(); });
+            });
+            if (change) {
+                Form42->app_spec->setRecNo(1);
+                lines->Button2->click();
+            } else {
+                lines->Button1->click();
+            }
+        });
+    };
+}
+
+Run requestLineDelete()
+{
+    Fixture::loadDemo();
+    return [](FaultLoop &loop) {
+        withRequestLines(1, [&](Ui::TForm42 *lines) {
+            loop([&] {
+                Form42->app_spec->setRecNo(1);
+                Platform::Testing::answerNext(QMessageBox::Yes);
+                lines->Button3->click();
+            });
+        });
+    };
+}
+
+// ---- Reserve, release, material issue ----------------------------------------------------------
+
+void setStock(int warehouse, int item, const QString &count, const QString &price = QStringLiteral("100"))
+{
+    Fixture::exec(QStringLiteral("delete from stk_stocks.stock where id_stock=%1 and id_ii=%2")
+                      .arg(warehouse)
+                      .arg(item));
+    Fixture::stockRow(warehouse, item, count, QStringLiteral("0"), price);
+}
+
+// A customer request with one line; returns the line.
+int newRequestLine(int item, const QString &count, int colour)
+{
+    const int doc = text(QStringLiteral("insert into mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out) "
+                                        "values (1, 2, '17.04.2025', '28.04.2025') returning id"))
+                        .toInt();
+    return text(QStringLiteral("insert into mnf_app.app_spec(id_app_doc, id_ii, cnt, id_ral, id_gds, price, "
+                               "cost_price) select %1, ii.id, %2, %3, pt.id_gds, 400, 300 from "
+                               "cmn_inventory_items.inventory_items ii join mnf_proc_tech.proc_tech pt on "
+                               "pt.id_inventory_items = ii.id where ii.id = %4 returning id")
+                    .arg(doc)
+                    .arg(count)
+                    .arg(colour)
+                    .arg(item))
+        .toInt();
+}
+
+// The reserve window on the line, as the current production list opens it.
+void standOn(int line)
+{
+    const int item = text(QStringLiteral("select id_ii from mnf_app.app_spec where id=%1").arg(line)).toInt();
+    Dataset *ds = DataModule6->app_spec;
+    ds->close();
+    ds->setParam(QStringLiteral("ii_id1"), item);
+    ds->setParam(QStringLiteral("ii_id2"), item);
+    ds->setFilter(QStringLiteral("cnt_done>0"));
+    ds->open();
+    ds->setFiltered(true);
+    QVERIFY(ds->locate(QStringLiteral("id"), line));
+    Form48->Tag = 46;
+}
+
+void closeReserveList()
+{
+    DataModule6->app_spec->setFiltered(false);
+    DataModule6->app_spec->close();
+}
+
+// Nothing of the line's source on hand: the reserve makes a sub-request (made blanks) or a
+// purchase line (bought material) instead.
+Run shortageRequest(bool made)
+{
+    Fixture::loadDemo();
+    Fixture::exec(QStringLiteral("delete from stk_stocks.stock"));
+    setStock(Raw, Ral7024, QStringLiteral("100"));
+    const int line = made ? newRequestLine(Bracket, QStringLiteral("10"), Ral7024)
+                          : newRequestLine(Post, QStringLiteral("10"), Ral7024);
+    return [line](FaultLoop &loop) {
+        loop([&] {
+            standOn(line);
+            Form48->ui()->Button1->click();
+        });
+        closeReserveList();
+    };
+}
+
+// Enough on hand: the release window reserves material and paint for the line.
+Run releaseFromReserve()
+{
+    Fixture::loadDemo();
+    Fixture::exec(QStringLiteral("delete from stk_stocks.stock"));
+    setStock(Blanks, BracketBlank, QStringLiteral("100"));
+    setStock(Raw, Ral7024, QStringLiteral("100"));
+    const int line = newRequestLine(Bracket, QStringLiteral("10"), Ral7024);
+    return [line](FaultLoop &loop) {
+        standOn(line);
+        Platform::Testing::onModal(QStringLiteral("TForm72"), [&](QDialog *) {
+            Ui::TForm72 *w = Form72->ui();
+            w->cb_stock->setKeyValue(Blanks);
+            w->cb_ral_stock->setKeyValue(Raw);
+            loop([&] { w->Button1->click(); });
+        });
+        Form48->ui()->Button1->click();
+        closeReserveList();
+    };
+}
+
+// The shift record's surplus pieces: a new line straight into production.
+Run releaseForRecord()
+{
+    Fixture::loadDemo();
+    Fixture::exec(QStringLiteral("delete from stk_stocks.stock"));
+    setStock(Raw, Pipe, QStringLiteral("100"), QStringLiteral("135"));
+    setStock(Raw, Ral9016, QStringLiteral("10"), QStringLiteral("480"));
+    const int line = newRequestLine(Post, QStringLiteral("10"), Ral9016);
+    Fixture::exec(QStringLiteral("update mnf_app.app_spec set state=2, accept=true where id=%1").arg(line));
+    return [line](FaultLoop &loop) {
+        Form48->app_spec->close();
+        Form48->app_spec->setParam(QStringLiteral("ii_id1"), Post);
+        Form48->app_spec->setParam(QStringLiteral("ii_id2"), Post);
+        Form48->app_spec->setParam(QStringLiteral("id_app_spec"), line);
+        Form48->app_spec->open();
+        Form48->Tag = 11;
+        Form48->ExtraCount = 3;
+        Platform::Testing::onModal(QStringLiteral("TForm72"), [&](QDialog *) {
+            Ui::TForm72 *w = Form72->ui();
+            w->cb_stock->setKeyValue(Raw);
+            w->cb_ral_stock->setKeyValue(Raw);
+            loop([&] { w->Button1->click(); });
+        });
+        Form48->ReserveLine(1);
+        Form48->app_spec->close();
+        Form48->Tag = 0;
+        Form48->ExtraCount = 0;
+    };
+}
+
+// A released line's material issued to production.
+Run materialIssue()
+{
+    Fixture::loadDemo();
+    Fixture::exec(QStringLiteral("delete from stk_stocks.spec_out"));
+    Fixture::exec(QStringLiteral("delete from stk_stocks.stock"));
+    setStock(Raw, Pipe, QStringLiteral("100"), QStringLiteral("135"));
+    setStock(Raw, Ral9016, QStringLiteral("10"), QStringLiteral("480"));
+    const int line = newRequestLine(Post, QStringLiteral("10"), Ral9016);
+    standOn(line);
+    Platform::Testing::onModal(QStringLiteral("TForm72"), [](QDialog *) {
+        Form72->ui()->cb_stock->setKeyValue(Raw);
+        Form72->ui()->cb_ral_stock->setKeyValue(Raw);
+        Form72->ui()->Button1->click();
+    });
+    Form48->ui()->Button1->click();
+    closeReserveList();
+    return [](FaultLoop &loop) {
+        Platform::Testing::onModal(QStringLiteral("TForm47"), [&](QDialog *) {
+            loop([&] {
+                DataModule6->spec_out->setRecNo(1);
+                Form47->ui()->Button1->click();
+            });
+        });
+        DataModule6->spec_out->open();
+        Platform::showModal(Form47);
+    };
+}
+
 struct Case
 {
     const char *name;
@@ -385,6 +658,16 @@ const QList<Case> &cases()
         {"finished goods: order saved into stock", goodsReceipt},
         {"finished goods: new order", goodsOrderNew},
         {"finished goods: order deleted", goodsOrderDelete},
+        {"request: deleted", requestDelete},
+        {"request: new header", requestHeaderNew},
+        {"request: line added", [] { return requestLine(2, false); }},
+        {"request: line changed", [] { return requestLine(1, true); }},
+        {"request: line deleted", requestLineDelete},
+        {"reserve: sub-request for blanks", [] { return shortageRequest(true); }},
+        {"reserve: purchase line for material", [] { return shortageRequest(false); }},
+        {"release: request line", releaseFromReserve},
+        {"release: shift record's surplus pieces", releaseForRecord},
+        {"material issue", materialIssue},
     };
     return all;
 }
@@ -406,6 +689,7 @@ private Q_SLOTS:
         QCOMPARE(Platform::Testing::shownInTransaction(), QStringList());
         QCOMPARE(Platform::Testing::unscriptedModals(), QStringList());
         QVERIFY(!DataModule6->ADO_DB->inTransaction());
+        Form48->LineId = 0;
         DbTestCase::cleanup();
     }
 
