@@ -8,12 +8,23 @@
 #include "catalogs/Unit3.h"
 #include "catalogs/Unit34.h"
 #include "catalogs/Unit5.h"
+#include "data/Action.h"
+#include "purchasing/Unit60.h"
+#include "purchasing/Unit62.h"
+#include "purchasing/Unit63.h"
+#include "purchasing/Unit65.h"
+#include "purchasing/Unit66.h"
 #include "requests/Unit41.h"
 #include "requests/Unit42.h"
 #include "requests/Unit43.h"
 #include "requests/Unit44.h"
 #include "requests/Unit47.h"
 #include "requests/Unit48.h"
+#include "shipping/Unit67.h"
+#include "shipping/Unit68.h"
+#include "shipping/Unit69.h"
+#include "shipping/Unit70.h"
+#include "shipping/Unit71.h"
 #include "tests/fixture/Fixture.h"
 #include "ui_Unit3.h"
 #include "ui_Unit34.h"
@@ -31,6 +42,16 @@
 #include "ui_Unit51.h"
 #include "ui_Unit53.h"
 #include "ui_Unit54.h"
+#include "ui_Unit60.h"
+#include "ui_Unit62.h"
+#include "ui_Unit63.h"
+#include "ui_Unit65.h"
+#include "ui_Unit66.h"
+#include "ui_Unit67.h"
+#include "ui_Unit68.h"
+#include "ui_Unit69.h"
+#include "ui_Unit70.h"
+#include "ui_Unit71.h"
 #include "ui_Unit72.h"
 #include "warehouse/Unit36.h"
 #include "warehouse/Unit37.h"
@@ -642,6 +663,312 @@ Run materialIssue()
     };
 }
 
+// ---- Purchase requests ---------------------------------------------------------------------------
+
+const int SentPurchase = 3, Sheet = 1, Bolt = 4;
+
+void withPurchases(const std::function<void(Ui::TForm60 *)> &inRegister)
+{
+    Platform::Testing::onModal(QStringLiteral("TForm60"), [&](QDialog *) { inRegister(Form60->ui()); });
+    Form1->item(QStringLiteral("N31"))->trigger();
+}
+
+// The request's lines; closed with "Выход", leaving the request drawn up.
+void withPurchaseLines(int request, const std::function<void(Ui::TForm62 *)> &inLines)
+{
+    withPurchases([&](Ui::TForm60 *reg) {
+        QVERIFY(Form60->purchase_doc->locate(QStringLiteral("id"), request));
+        Platform::Testing::onModal(QStringLiteral("TForm62"), [&](QDialog *d) {
+            inLines(Form62->ui());
+            if (d->isVisible()) {
+                Platform::Testing::answerNext(QMessageBox::No);
+                Form62->ui()->Button4->click();
+            }
+        });
+        dblClickCurrent(reg->DBGridEh1);
+    });
+}
+
+// A request of the paint supplier still being drawn up, with 20 kg of RAL 5005 at 515.
+int drawnUpPurchase()
+{
+    const int request = text(QStringLiteral("insert into stk_purchase.purchase_doc(id_jur_person, id_person, "
+                                            "d_in) values (5, 12, current_date + 7) returning id"))
+                            .toInt();
+    Fixture::exec(QStringLiteral("insert into stk_purchase.purchase_spec(id_purchase_doc, id_gds, cnt, "
+                                 "cnt_need, gds_price) values (%1, 8, 20, 20, 515)")
+                      .arg(request));
+    return request;
+}
+
+Run purchaseDelete()
+{
+    Fixture::loadDemo();
+    return [](FaultLoop &loop) {
+        withPurchases([&](Ui::TForm60 *reg) {
+            loop([&] {
+                QVERIFY(Form60->purchase_doc->locate(QStringLiteral("id"), SentPurchase));
+                Platform::Testing::answerNext(QMessageBox::Yes);
+                reg->Button3->click();
+            });
+        });
+    };
+}
+
+// A line of a drawn-up request: sent to purchase by a double click, or deleted.
+Run purchaseLine(bool remove)
+{
+    Fixture::loadDemo();
+    const int request = drawnUpPurchase();
+    return [=](FaultLoop &loop) {
+        withPurchaseLines(request, [&](Ui::TForm62 *lines) {
+            loop([&] {
+                Form62->purchase_spec->setRecNo(1);
+                if (remove) {
+                    Platform::Testing::answerNext(QMessageBox::Yes);
+                    lines->Button3->click();
+                } else {
+                    dblClickCurrent(lines->DBGridEh1);
+                }
+            });
+        });
+    };
+}
+
+Run purchaseLineNew()
+{
+    Fixture::loadDemo();
+    const int request = drawnUpPurchase();
+    return [=](FaultLoop &loop) {
+        withPurchaseLines(request, [&](Ui::TForm62 *lines) {
+            Platform::Testing::onModal(QStringLiteral("TForm63"), [&](QDialog *) {
+                Ui::TForm63 *card = Form63->ui();
+                Platform::Testing::onModal(QStringLiteral("TForm3"), [](QDialog *) {
+                    QVERIFY(DataModule6->inventory_items->locate(QStringLiteral("id"), Pipe));
+                    Form3->ui()->Button2->click();
+                });
+                card->Button5->click();
+                card->Edit3->setText(QStringLiteral("12,5"));
+                card->Edit1->setText(QStringLiteral("140"));
+                loop([&] { card->Button1->click(); });
+            });
+            lines->Button1->click();
+        });
+    };
+}
+
+// The line's quantity typed in its cell window.
+Run purchaseLineCount()
+{
+    Fixture::loadDemo();
+    const int request = drawnUpPurchase();
+    return [=](FaultLoop &loop) {
+        withPurchaseLines(request, [&](Ui::TForm62 *lines) {
+            Platform::Testing::onModal(QStringLiteral("TForm66"), [&](QDialog *) {
+                Form66->ui()->Edit1->setText(QStringLiteral("25,5"));
+                loop([&] { Form66->ui()->Button1->click(); });
+            });
+            lines->DBGridEh1->clickCellButton(1);
+        });
+    };
+}
+
+// Two purchase lines taken into a receipt order through its picker.
+Run purchaseLinesTaken()
+{
+    Fixture::loadDemo();
+    const int order = newReceiptOrder(RawStore);
+    const QString lines =
+        text(QStringLiteral("select string_agg(id::text, ',') from stk_purchase.purchase_spec where "
+                            "id_purchase_doc=%1")
+                 .arg(SentPurchase));
+    return [=](FaultLoop &loop) {
+        Form38->Tag = 1;
+        Form38->OrderId = order;
+        Form38->spec_in->close();
+        Form38->spec_in->setParam(QStringLiteral("id_stock_in"), order);
+        Form38->spec_in->open();
+        Platform::Testing::onModal(QStringLiteral("TForm38"), [&](QDialog *) {
+            Platform::Testing::onModal(QStringLiteral("TForm65"), [&](QDialog *) {
+                loop([&] {
+                    QCOMPARE(Form65->purchase_spec->recordCount(), lines.count(QLatin1Char(',')) + 1);
+                    Form65->ui()->DBGridEh1->selectAll();
+                    Form65->ui()->Button2->click();
+                });
+            });
+            Form38->ui()->Button6->click();
+        });
+        Platform::showModal(Form38);
+        Form38->spec_in->close();
+    };
+}
+
+// ---- Shipping --------------------------------------------------------------------------------------
+
+const int Shelf = 13, Planner = 2, Customer = 1;
+
+// Shelves in grey ordered, made and received into the finished-goods warehouse; returns the
+// production request.
+int finishedShelves()
+{
+    const int request = text(QStringLiteral("insert into mnf_app.app_doc(id_jur_person, id_person) values "
+                                            "(%1, %2) returning id")
+                                 .arg(Customer)
+                                 .arg(Planner))
+                            .toInt();
+    Fixture::exec(
+        QStringLiteral("insert into mnf_app.app_spec(id_app_doc, id_ii, cnt, done, id_ral, id_gds, "
+                       "price, state, accept, accept_stock) values (%1, %2, 10, 10, %3, 10, 500, 3, "
+                       "true, 2)")
+            .arg(request)
+            .arg(Shelf)
+            .arg(Ral7024));
+    Fixture::exec(QStringLiteral("insert into mnf_app.app_spec_ship(id_app_doc, id_ii, id_ral, cnt) values "
+                                 "(%1, %2, %3, 10)")
+                      .arg(request)
+                      .arg(Shelf)
+                      .arg(Ral7024));
+    Fixture::exec(
+        QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) "
+                       "values (%1, %2, %3, 10, 0, 100)")
+            .arg(FinishedStore)
+            .arg(Shelf)
+            .arg(Ral7024));
+    return request;
+}
+
+int shippingRequest()
+{
+    return text(QStringLiteral("insert into stk_stocks.stock_out(id_person, id_jur_pers, date_out) values "
+                               "(%1, %2, current_date) returning id")
+                    .arg(Planner)
+                    .arg(Customer))
+        .toInt();
+}
+
+// A shipping request holding 4 of the grey shelves.
+int shippingWithLine(int request)
+{
+    const int order = shippingRequest();
+    ShipmentLine l;
+    l.order = order;
+    l.item = Shelf;
+    l.colour = Ral7024;
+    l.request = request;
+    l.price = QStringLiteral("500");
+    l.quantity = QStringLiteral("4");
+    l.warehouse = FinishedStore;
+    Action action(DataModule6->ADO_DB);
+    if (!AddShipmentLine(DataModule6->ADO_DB, l).isEmpty())
+        QTest::qFail("the shipment line was refused", __FILE__, __LINE__);
+    action.commit();
+    return order;
+}
+
+// The shipping request's lines: 32 from the main menu (the office), 50 from the finished-goods
+// warehouse (the storekeeper).
+void withShipping(int mode, int order, const std::function<void(Ui::TForm69 *)> &inLines)
+{
+    const auto inRegister = [&](QDialog *) {
+        QVERIFY(Form67->stock_out->locate(QStringLiteral("id"), order));
+        Platform::Testing::onModal(QStringLiteral("TForm69"), [&](QDialog *) { inLines(Form69->ui()); });
+        Q_EMIT Form67->ui()->DBGridEh1->dblClick();
+    };
+    if (mode == 32) {
+        Platform::Testing::onModal(QStringLiteral("TForm67"), inRegister);
+        Form1->item(QStringLiteral("N32"))->trigger();
+    } else {
+        Platform::Testing::onModal(QStringLiteral("TForm50"), [&](QDialog *) {
+            Platform::Testing::onModal(QStringLiteral("TForm67"), inRegister);
+            Form50->ui()->Button3->click();
+        });
+        Form1->item(QStringLiteral("N14"))->trigger();
+    }
+}
+
+Run shippingNew()
+{
+    Fixture::loadDemo();
+    return [](FaultLoop &loop) {
+        Platform::Testing::onModal(QStringLiteral("TForm67"), [&](QDialog *) {
+            Platform::Testing::onModal(QStringLiteral("TForm68"), [&](QDialog *) {
+                Ui::TForm68 *card = Form68->ui();
+                Platform::Testing::onModal(QStringLiteral("TForm34"), [](QDialog *) {
+                    QVERIFY(DataModule6->jur_person->locate(QStringLiteral("id"), 3));
+                    Form34->ui()->Button2->click();
+                });
+                card->Button3->click();
+                Platform::Testing::onModal(QStringLiteral("TForm5"), [](QDialog *) {
+                    QVERIFY(DataModule6->workers->locate(QStringLiteral("id"), Planner));
+                    Form5->ui()->Button2->click();
+                });
+                card->Button5->click();
+                loop([&] { card->Button1->click(); });
+            });
+            Form67->ui()->Button1->click();
+        });
+        Form1->item(QStringLiteral("N32"))->trigger();
+    };
+}
+
+// "Добавить": the finished row chosen, 6 pieces from the finished-goods warehouse.
+Run shippingLineAdd()
+{
+    Fixture::loadDemo();
+    const int request = finishedShelves();
+    const int order = shippingRequest();
+    return [=](FaultLoop &loop) {
+        withShipping(32, order, [&](Ui::TForm69 *lines) {
+            Platform::Testing::onModal(QStringLiteral("TForm70"), [&](QDialog *) {
+                Dataset *ds = Form70->app_spec;
+                QVERIFY(ds->locate(QStringLiteral("id_app_doc"), request));
+                loop([&] {
+                    Platform::Testing::onModal(QStringLiteral("TForm71"), [](QDialog *) {
+                        Form71->ui()->Edit1->setText(QStringLiteral("6"));
+                        Form71->ui()->cb_stock->setKeyValue(FinishedStore);
+                        Form71->ui()->Button1->click();
+                    });
+                    Form70->ui()->Button1->click();
+                });
+            });
+            lines->Button1->click();
+        });
+    };
+}
+
+Run shippingLineDelete()
+{
+    Fixture::loadDemo();
+    const int order = shippingWithLine(finishedShelves());
+    return [=](FaultLoop &loop) {
+        withShipping(32, order, [&](Ui::TForm69 *lines) {
+            loop([&] {
+                Form69->app_spec->setRecNo(1);
+                Platform::Testing::answerNext(QMessageBox::Yes);
+                lines->Button3->click();
+            });
+        });
+    };
+}
+
+// The storekeeper ships the line with "Отгрузить" or a double click (which marks it too).
+Run shippingLineShip(bool byDoubleClick)
+{
+    Fixture::loadDemo();
+    const int order = shippingWithLine(finishedShelves());
+    return [=](FaultLoop &loop) {
+        withShipping(50, order, [&](Ui::TForm69 *lines) {
+            loop([&] {
+                Form69->app_spec->setRecNo(1);
+                if (byDoubleClick)
+                    Q_EMIT lines->DBGridEh1->dblClick();
+                else
+                    lines->Button5->click();
+            });
+        });
+    };
+}
+
 struct Case
 {
     const char *name;
@@ -668,6 +995,17 @@ const QList<Case> &cases()
         {"release: request line", releaseFromReserve},
         {"release: shift record's surplus pieces", releaseForRecord},
         {"material issue", materialIssue},
+        {"purchase: request deleted", purchaseDelete},
+        {"purchase: line sent to purchase", [] { return purchaseLine(false); }},
+        {"purchase: line deleted", [] { return purchaseLine(true); }},
+        {"purchase: new line", purchaseLineNew},
+        {"purchase: line quantity", purchaseLineCount},
+        {"purchase: lines taken into a receipt order", purchaseLinesTaken},
+        {"shipping: new request", shippingNew},
+        {"shipping: line added", shippingLineAdd},
+        {"shipping: line deleted", shippingLineDelete},
+        {"shipping: line shipped", [] { return shippingLineShip(false); }},
+        {"shipping: line shipped by double click", [] { return shippingLineShip(true); }},
     };
     return all;
 }
