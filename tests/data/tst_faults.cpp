@@ -25,16 +25,30 @@
 #include "shipping/Unit69.h"
 #include "shipping/Unit70.h"
 #include "shipping/Unit71.h"
+#include "shopfloor/Unit11.h"
+#include "shopfloor/Unit19.h"
+#include "shopfloor/Unit24.h"
+#include "shopfloor/Unit45.h"
+#include "shopfloor/Unit76.h"
+#include "shopfloor/Unit77.h"
+#include "technology/Unit33.h"
+#include "technology/Unit4.h"
 #include "tests/fixture/Fixture.h"
+#include "ui_Unit11.h"
+#include "ui_Unit19.h"
+#include "ui_Unit24.h"
 #include "ui_Unit3.h"
+#include "ui_Unit33.h"
 #include "ui_Unit34.h"
 #include "ui_Unit36.h"
 #include "ui_Unit37.h"
 #include "ui_Unit38.h"
+#include "ui_Unit4.h"
 #include "ui_Unit41.h"
 #include "ui_Unit42.h"
 #include "ui_Unit43.h"
 #include "ui_Unit44.h"
+#include "ui_Unit45.h"
 #include "ui_Unit47.h"
 #include "ui_Unit48.h"
 #include "ui_Unit5.h"
@@ -53,6 +67,9 @@
 #include "ui_Unit70.h"
 #include "ui_Unit71.h"
 #include "ui_Unit72.h"
+#include "ui_Unit73.h"
+#include "ui_Unit76.h"
+#include "ui_Unit77.h"
 #include "warehouse/Unit36.h"
 #include "warehouse/Unit37.h"
 #include "warehouse/Unit38.h"
@@ -61,6 +78,7 @@
 #include "warehouse/Unit53.h"
 #include "warehouse/Unit54.h"
 #include "warehouse/Unit72.h"
+#include "warehouse/Unit73.h"
 
 #include <QAction>
 #include <QApplication>
@@ -969,6 +987,305 @@ Run shippingLineShip(bool byDoubleClick)
     };
 }
 
+// ---- Stock movement --------------------------------------------------------------------------------
+
+Run stockTransfer()
+{
+    Fixture::loadDemo();
+    return [](FaultLoop &loop) {
+        Dataset *ds = DataModule6->stock;
+        ds->open();
+        const int row = text(QStringLiteral("select id from stk_stocks.stock where id_stock=%1 and id_ii=%2")
+                                 .arg(RawStore)
+                                 .arg(Sheet))
+                            .toInt();
+        QVERIFY(ds->locate(QStringLiteral("id"), row));
+        Platform::Testing::onModal(QStringLiteral("TForm73"), [&](QDialog *) {
+            Ui::TForm73 *w = Form73->ui();
+            const int index = w->cb_stock->findText(QStringLiteral("Склад металлопроката"));
+            w->cb_stock->setCurrentIndex(index);
+            Q_EMIT w->cb_stock->activated(index);
+            w->Edit1->setText(QStringLiteral("10"));
+            loop([&] { w->Button1->click(); });
+        });
+        Form73->showFor(36, ds, QStringLiteral("type =1 OR type =2"));
+        ds->close();
+    };
+}
+
+// ---- Shift work records ----------------------------------------------------------------------------
+
+// A product made from material 1 (2 kg a piece) and painted with paint 2 through "Резка",
+// "Покраска" and "Упаковка"; line 101 of 10 pieces in production with its material and paint
+// released from warehouse 1; three workers.
+const char *const ShopSql = R"SQL(
+insert into cmn_department.department(id, s_caption, id_parent, type, s_type) values
+    (1, 'Склад сырья', 0, 2, 'Склад сырья'), (2, 'Цех', 0, -1, '');
+insert into hrms_staffpos.staffpos(id, s_caption, id_department) values (1, 'Рабочий', 2);
+insert into adm_role.roles(id, s_name, s_caption, b_active) values (1, 'worker', 'Рабочий', true);
+insert into cmn_contractor.person(id, s_caption, s_second_name, id_staffpos, id_department, id_role) values
+    (1, 'Иванов Иван', 'Иванов', 1, 2, 1), (2, 'Петров Пётр', 'Петров', 1, 2, 1),
+    (3, 'Сидоров Сидор', 'Сидоров', 1, 2, 1);
+insert into cmn_inventory_items.inventory_items(id, marka, id_type, id_msm, massa, ral_cons, ral) values
+    (1, 'Лист', 0, 1, 0, 0, false), (2, 'RAL 9016', 3, 1, 0, 0, false),
+    (3, 'Кронштейн', 2, 4, 2, 0.5, true);
+insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values (1, 'Кронштейн', 3, 1);
+insert into mnf_operation.operation_type(id, s_caption) values (1, 'Резка'), (2, 'Покраска'), (3, 'Упаковка');
+insert into mnf_operation.operation(id, id_proc_tech, id_type, id_state, price, orderby) values
+    (1, 1, 1, 0, 10, 1), (2, 1, 2, 0, 5.5, 2), (3, 1, 3, 0, 2, 3);
+insert into mnf_app.app_doc(id, id_jur_person, id_person) values (101, 7777, 1);
+insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, id_ral, id_gds, price, state, accept) values
+    (101, 101, 3, 10, 2, 1, 100, 2, true);
+insert into mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, cnt, orderby) values
+    (101, 1, 1, 10, 1), (101, 1, 2, 10, 2), (101, 1, 3, 10, 3);
+insert into stk_stocks.stock(id_stock, id_ii, count, reserve) values (1, 1, 100, 20), (1, 2, 10, 5);
+insert into stk_stocks.spec_out(id_gds, id_stock, cnt_gds, accept, id_app_doc, id_app_spec) values
+    (1, 1, 20, true, 101, 101), (2, 1, 5, true, 101, 101);
+)SQL";
+
+const int Ivanov = 1, Petrov = 2, Sidorov = 3;
+
+void shopFloor()
+{
+    Fixture::exec(QString::fromUtf8(ShopSql));
+    Form45->CurrentShift = 1;
+    Form45->LoginName = QStringLiteral("sys");
+    DataModule6->Smena1->setParam(QStringLiteral("OK"), QStringLiteral("ta"));
+}
+
+void chooseWorkerInList(int person)
+{
+    Platform::Testing::onModal(QStringLiteral("TForm5"), [=](QDialog *) {
+        QVERIFY(DataModule6->workers->locate(QStringLiteral("id"), person));
+        Form5->ui()->Button2->click();
+    });
+}
+
+// The entry window from the log's "Добавить", filled by a foreman: Ivanov, 4 pieces of line 101 at
+// its first operation in 8 hours; then `inWindow`, and "Выход" if the window is still open.
+void withShiftRecord(const std::function<void(Ui::TForm11 *)> &inWindow)
+{
+    Platform::Testing::onModal(QStringLiteral("TForm11"), [&](QDialog *) {
+        Ui::TForm11 *ui = Form11->ui();
+        ui->DTimeP->setDate(QDate::currentDate());
+        ui->LCB_id_doc->setKeyValue(3);
+        Q_EMIT ui->LCB_id_doc->activated(ui->LCB_id_doc->currentIndex());
+        ui->LCB_id_doc_item->setKeyValue(101);
+        Q_EMIT ui->LCB_id_doc_item->activated(ui->LCB_id_doc_item->currentIndex());
+        chooseWorkerInList(Ivanov);
+        ui->Button3->click();
+        ui->Edit3->setText(QStringLiteral("4"));
+        ui->Edit6->setText(QStringLiteral("8"));
+        ui->Edit4->setText(QStringLiteral("0"));
+        inWindow(ui);
+        if (Form11->isVisible())
+            ui->Button2->click();
+    });
+    Form45->Button1Click();
+}
+
+Run shiftRecordSave()
+{
+    shopFloor();
+    return [](FaultLoop &loop) {
+        withShiftRecord([&](Ui::TForm11 *ui) { loop([&] { ui->Button1->click(); }); });
+    };
+}
+
+// The saved record's crew: a member added, or the record shared among the crew.
+Run shiftRecordCrew(bool share)
+{
+    shopFloor();
+    return [=](FaultLoop &loop) {
+        withShiftRecord([&](Ui::TForm11 *ui) {
+            ui->Button1->click();
+            QVERIFY(Form11->RecordId > 0);
+            if (!share) {
+                loop([&] {
+                    chooseWorkerInList(Petrov);
+                    ui->Button7->click();
+                });
+                return;
+            }
+            for (int p : {Petrov, Sidorov}) {
+                chooseWorkerInList(p);
+                ui->Button7->click();
+            }
+            loop([&] { ui->Button9->click(); });
+        });
+    };
+}
+
+// A planner accepts a record with its material use by a double click in the log.
+Run plannerAcceptance()
+{
+    shopFloor();
+    Fixture::exec(QStringLiteral(
+        "insert into accounts_dep.smena(id, data, smena, i_id, o_id, w_id, cena, kol_vo, ok, id_doc, "
+        "id_doc_item) values (501, current_date, 1, 3, 1, 1, 10, 4, 'no', 101, 101); insert into "
+        "accounts_dep.smena_gds_use(id_smena, id_gds_use, f_qty_use) values (501, 1, 8)"));
+    return [](FaultLoop &loop) {
+        Platform::Testing::onModal(QStringLiteral("TForm45"), [&](QDialog *) {
+            Form45->LoginName = QStringLiteral("planner2");
+            loop([&] {
+                QVERIFY(DataModule6->Smena1->locate(QStringLiteral("id"), 501));
+                Q_EMIT Form45->ui()->DBGrid2->dblClick();
+            });
+            Form45->LoginName = QStringLiteral("sys");
+            Form45->reject();
+        });
+        Platform::showModal(Form45);
+    };
+}
+
+// Material use entered for a saved record.
+Run materialUse()
+{
+    shopFloor();
+    const int record =
+        text(QStringLiteral("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, cena, "
+                            "kol_vo, ok, id_doc, id_doc_item) values (current_date, 1, 3, 1, 1, "
+                            "10, 4, 'no', 101, 101) returning id"))
+            .toInt();
+    return [=](FaultLoop &loop) {
+        Platform::Testing::onModal(QStringLiteral("TForm24"), [&](QDialog *) {
+            Ui::TForm24 *w = Form24->ui();
+            const int index = w->LCB_id_gds_use->findText(QStringLiteral("Лист"));
+            QVERIFY(index >= 0);
+            w->LCB_id_gds_use->setCurrentIndex(index);
+            Q_EMIT w->LCB_id_gds_use->activated(index);
+            w->Edit7->setText(QStringLiteral("3"));
+            loop([&] { w->Button1->click(); });
+        });
+        Form24->showForRecord(record, 3, QStringLiteral("4"));
+    };
+}
+
+// ---- Hours of auxiliary work -------------------------------------------------------------------------
+
+const QDate HoursDay(2025, 1, 15);
+
+int hoursRecord()
+{
+    return text(QStringLiteral("insert into accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, "
+                               "i_smena, cnt, price) values (4, 7777, 6, '2025-01-15', 1, 2025, 1, 5, 180) "
+                               "returning id"))
+        .toInt();
+}
+
+// A record added or changed through the card, or deleted from the day's list.
+Run hoursRecordCard(int mode)
+{
+    Fixture::loadDemo();
+    const int record = mode == 0 ? 0 : hoursRecord();
+    return [=](FaultLoop &loop) {
+        Platform::Testing::onModal(QStringLiteral("TForm76"), [&](QDialog *) {
+            if (mode == 2) {
+                loop([&] {
+                    QVERIFY(Form76->fatigue->locate(QStringLiteral("id"), record));
+                    Platform::Testing::answerNext(QMessageBox::Yes);
+                    Form76->ui()->Button7->click();
+                });
+                return;
+            }
+            Platform::Testing::onModal(QStringLiteral("TForm77"), [&](QDialog *) {
+                Ui::TForm77 *card = Form77->ui();
+                if (mode == 0) {
+                    Form77->WorkerId = 6;
+                    Form77->GroupId = 4;
+                    card->cb_type_work->setKeyValue(7777);
+                }
+                card->Edit6->setText(QStringLiteral("3"));
+                loop([&] { card->Button1->click(); });
+            });
+            if (mode == 0) {
+                Form76->ui()->Button5->click();
+            } else {
+                QVERIFY(Form76->fatigue->locate(QStringLiteral("id"), record));
+                Form76->ui()->Button6->click();
+            }
+        });
+        Form76->showForDate(HoursDay);
+    };
+}
+
+// The month's average piecework rate written into its records.
+Run hoursMonthRate()
+{
+    Fixture::loadDemo();
+    Fixture::exec(
+        QStringLiteral("insert into accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, "
+                       "i_smena, cnt, price) values (4, 7778, 6, '2025-01-15', 1, 2025, 1, 2, 200)"));
+    Fixture::exec(QStringLiteral("insert into accounts_dep.smena(data, i_id, o_id, w_id, cena, kol_vo, brak, "
+                                 "time) values ('2025-01-10', 11, 3, 6, 30, 12, 2, 5)"));
+    return [](FaultLoop &loop) {
+        Platform::Testing::onModal(QStringLiteral("TForm76"),
+                                   [&](QDialog *) { loop([&] { Form76->ui()->Button1->click(); }); });
+        Form76->showForDate(HoursDay);
+    };
+}
+
+// The timesheet of the current month rebuilt from the demo's shift records.
+Run timesheetRebuild()
+{
+    Fixture::loadDemo();
+    return [](FaultLoop &loop) {
+        const QDate today = QDate::currentDate();
+        Form19->selectMonth(today.month(), today.year());
+        Form19->ComboBox1Change();
+        loop([&] { Form19->ui()->Button1->click(); });
+    };
+}
+
+// ---- Technological processes -------------------------------------------------------------------------
+
+void withProcesses(const std::function<void()> &inList)
+{
+    Platform::Testing::onModal(QStringLiteral("TForm4"), [&](QDialog *) { inList(); });
+    Form1->item(QStringLiteral("N4"))->trigger();
+}
+
+// The post's process moved to the shelf: the header and its operations change together.
+Run processHeader()
+{
+    Fixture::loadDemo();
+    return [](FaultLoop &loop) {
+        withProcesses([&] {
+            QVERIFY(DataModule6->proc_tech->locate(QStringLiteral("id"), 3));
+            Platform::Testing::onModal(QStringLiteral("TForm33"), [&](QDialog *) {
+                Ui::TForm33 *c = Form33->ui();
+                Platform::Testing::onModal(QStringLiteral("TForm3"), [](QDialog *) {
+                    QVERIFY(DataModule6->inventory_items->locate(QStringLiteral("id"), Shelf));
+                    Form3->ui()->Button2->click();
+                });
+                c->Button5->click();
+                c->Edit3->setText(QStringLiteral("Полка стеллажная П-600"));
+                loop([&] {
+                    Platform::Testing::answerNext(QMessageBox::Yes);
+                    c->Button6->click();
+                });
+                c->Button8->click();
+            });
+            Form4->ui()->Button2->click();
+        });
+    };
+}
+
+// The blank's process, which no line uses, deleted with its operations.
+Run processDelete()
+{
+    Fixture::loadDemo();
+    return [](FaultLoop &loop) {
+        withProcesses([&] {
+            loop([&] {
+                QVERIFY(DataModule6->proc_tech->locate(QStringLiteral("id"), 1));
+                Platform::Testing::answerNext(QMessageBox::Yes);
+                Form4->ui()->Button3->click();
+            });
+        });
+    };
+}
+
 struct Case
 {
     const char *name;
@@ -1006,6 +1323,19 @@ const QList<Case> &cases()
         {"shipping: line deleted", shippingLineDelete},
         {"shipping: line shipped", [] { return shippingLineShip(false); }},
         {"shipping: line shipped by double click", [] { return shippingLineShip(true); }},
+        {"stock movement", stockTransfer},
+        {"shift record: saved", shiftRecordSave},
+        {"shift record: crew member added", [] { return shiftRecordCrew(false); }},
+        {"shift record: shared among the crew", [] { return shiftRecordCrew(true); }},
+        {"shift record: accepted by a planner", plannerAcceptance},
+        {"shift record: material use", materialUse},
+        {"hours: record added", [] { return hoursRecordCard(0); }},
+        {"hours: record changed", [] { return hoursRecordCard(1); }},
+        {"hours: record deleted", [] { return hoursRecordCard(2); }},
+        {"hours: month's average rate", hoursMonthRate},
+        {"timesheet: month rebuilt", timesheetRebuild},
+        {"process: header changed", processHeader},
+        {"process: deleted", processDelete},
     };
     return all;
 }
