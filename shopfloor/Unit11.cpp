@@ -248,16 +248,16 @@ bool TForm11::coverSurplus(double extra)
     line->setParam(QStringLiteral("ii_id2"), ItemId);
     line->open();
     Form48->ExtraCount = extra;
-    Form72->NewLineId = 0;
     Form72->ReleasedCount = 0;
+    Form72->ChosenStock = QVariant();
+    Form72->ChosenRalStock = QVariant();
     const int goOn = Form48->ReserveLine(1);
     line->close();
     Form48->Tag = 0;
     if (goOn == 0)
         return false;
-    NewLineId = Form72->NewLineId;
     ReleasedQty = Form72->ReleasedCount;
-    return NewLineId != 0;
+    return Form72->ChosenStock.isValid() && ReleasedQty > 0;
 }
 
 void TForm11::Button1Click()
@@ -329,7 +329,7 @@ void TForm11::Button1Click()
         if (!Platform::askWarning(
                 QStringLiteral("Указано больше требуемого кол-во изделий, списать МТР со склада?")))
             return;
-        if (!coverSurplus(extra) || NewLineId == 0)
+        if (!coverSurplus(extra))
             return;
     }
 
@@ -366,6 +366,13 @@ void TForm11::Button1Click()
                          : Numbers::roundHalfEven(q - remaining, 4) > 0)
             refusal = QStringLiteral("По строке осталось сделать %1. Выберите строку заново.")
                           .arg(Numbers::floatToStr(remaining));
+        if (refusal.isEmpty() && surplus) {
+            // The extra pieces' line and its release are written with the record or not at all.
+            int made = 0;
+            refusal = Form72->writeRelease(LineId, ReleasedQty, QString(), Form72->ChosenStock,
+                                           Form72->ChosenRalStock, true, &made);
+            NewLineId = made;
+        }
         if (refusal.isEmpty()) {
             const QString tpId = tp_operation->field(QStringLiteral("tp_id")).asDecimal();
             const int orderby = tp_operation->field(QStringLiteral("orderby")).asInt();

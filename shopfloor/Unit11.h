@@ -33,7 +33,7 @@ public:
     double BasePrice = 0;
     double Price = 0;
     double LineRemaining = 0;
-    // Written by the release window when surplus pieces are covered by a new line.
+    // Surplus pieces: the new line the save made for them, and how many the release window took.
     int NewLineId = 0;
     double ReleasedQty = 0;
 
@@ -75,8 +75,8 @@ protected:
     void reject() override;
 
 private:
-    // Has the extra pieces covered by a new line through the reserve and release windows;
-    // false: stop, nothing written.
+    // Has the reserve window check the free stock for the extra pieces and the release window
+    // take the warehouses (the save writes the release); false: stop, nothing written.
     bool coverSurplus(double extra);
     // The saved record's crew, reopened at the record number.
     void reloadCrew(int recNo);

@@ -90,6 +90,119 @@ void TForm72::showNeed()
         m_ui->Label5->setText(Numbers::floatToStr(Numbers::roundHalfEven(MaterialPerPiece * *q, 2)));
 }
 
+QString TForm72::writeRelease(int lineId, double q, const QString &countSql, const QVariant &materialStock,
+                              const QVariant &paintStock, bool byRecord, int *created)
+{
+    QString refusal;
+    line->close();
+    line->setParam(QStringLiteral("id_app_spec"), lineId);
+    line->open();
+    const auto f = [this](const char *name) { return line->field(QLatin1String(name)); };
+    const int colour = line->isEmpty() ? 0 : f("id_ral").asInt();
+    if (line->isEmpty()) {
+        refusal = QStringLiteral("Техпроцесс не найден!");
+    } else if (colour >= 1 && !paintStock.isValid()) {
+        refusal = QStringLiteral("Все поля должны быть заполнены!");
+    } else if (!byRecord && f("accept").asBoolean()) {
+        refusal = QStringLiteral("Позиция уже в работе!");
+    } else if (!byRecord && Numbers::roundHalfEven(q - f("cnt_done").asFloat(), 4) > 0) {
+        refusal = QStringLiteral("Указано избыточное кол-во изделий!");
+    } else {
+        const QString id = QString::number(f("id").asInteger());
+        const QString doc = QString::number(f("id_app_doc").asInteger());
+        const QString item = QString::number(f("id_ii").asInteger());
+        const QString source = QString::number(f("id_gds").asInteger());
+        const QString ral = QString::number(colour);
+        const QString price = SqlNumber(f("price").asString().trimmed());
+        const QString cost = SqlNumber(f("cost_price").asString().trimmed());
+        const bool whole = !byRecord && Numbers::roundHalfEven(f("cnt_done").asFloat() - q, 4) == 0;
+        const double material = f("massa_1gds").asFloat() * q;
+        const double paint = f("ral_cons").asFloat() * q;
+        line->close();
+
+        stocks->close();
+        stocks->setParam(QStringLiteral("id_gds"), source.toInt());
+        stocks->setParam(QStringLiteral("id_stock"), materialStock.toLongLong());
+        stocks->setParam(QStringLiteral("id_ral"), colour >= 1 ? colour : -1);
+        stocks->setParam(QStringLiteral("id_ral_stock"), colour >= 1 ? paintStock.toLongLong() : -1);
+        stocks->open();
+        std::optional<StockRow> materialRow, paintRow;
+        for (stocks->first(); !stocks->eof(); stocks->next()) {
+            StockRow r{QString::number(stocks->field(QStringLiteral("id")).asInteger()),
+                       stocks->field(QStringLiteral("free")).asFloat(),
+                       SqlNumber(stocks->field(QStringLiteral("price")).asString())};
+            const int rowItem = stocks->field(QStringLiteral("id_ii")).asInt();
+            if (rowItem == source.toInt() && !materialRow)
+                materialRow = r;
+            else if (colour >= 1 && rowItem == colour && !paintRow)
+                paintRow = r;
+        }
+        stocks->close();
+        // The reserve never passes the count: the updates below only go through when it fits.
+        const auto reserve = [](const StockRow &row, double amount) {
+            return DataModule6->cmd_all->execute(
+                       QStringLiteral("UPDATE stk_stocks.stock SET reserve=reserve+") + sqlNumber(amount) +
+                       QStringLiteral(" WHERE id=") + row.id + QStringLiteral(" AND reserve+") +
+                       sqlNumber(amount) + QStringLiteral("<=count")) == 1;
+        };
+        if (!materialRow || Numbers::roundHalfEven(material - materialRow->free, 4) > 0 ||
+            !reserve(*materialRow, material)) {
+            refusal = QStringLiteral("Недостаточно ТМЦ!");
+        } else if (colour >= 1 && (!paintRow || Numbers::roundHalfEven(paint - paintRow->free, 4) > 0 ||
+                                   !reserve(*paintRow, paint))) {
+            refusal = QStringLiteral("Недостаточно краски!");
+        } else {
+            int target = id.toInt();
+            if (byRecord || !whole) {
+                // A new line for the items released; in mode 48 the server turns the material
+                // into pieces and gives the line its progress rows.
+                insert_app_spec->close();
+                insert_app_spec->setSql(
+                    QStringLiteral("select mnf_app.ins_app_spec(") + item + QStringLiteral(",") +
+                    (byRecord ? sqlNumber(material) : countSql) + QStringLiteral(",") + doc +
+                    QStringLiteral(", ") + ral + QStringLiteral(",") + source + QStringLiteral(", ") + price +
+                    QStringLiteral(", ") + cost + (byRecord ? QStringLiteral(",1)") : QStringLiteral(")")));
+                insert_app_spec->open();
+                target = insert_app_spec->field(QStringLiteral("ins_app_spec")).asInt();
+                insert_app_spec->close();
+                if (!byRecord)
+                    DataModule6->cmd_all->execute(QStringLiteral("UPDATE mnf_app.app_spec SET cnt=cnt-") +
+                                                  countSql + QStringLiteral(" WHERE id=") + id);
+            }
+            const QString issued = byRecord ? QStringLiteral("true") : QStringLiteral("false");
+            const QString head = QStringLiteral(", 0, ");
+            const QString tail = QStringLiteral(", now()::t_datetime, ") + issued + QStringLiteral(", ") +
+                                 doc + QStringLiteral(", ") + QString::number(target) + QStringLiteral(", ");
+            QString issue =
+                QStringLiteral("INSERT INTO stk_stocks.spec_out(id_gds, id_stock_out, cnt_gds, price, "
+                               "d_datetime, accept, id_app_doc, id_app_spec,id_stock) VALUES(") +
+                source + head + sqlNumber(material) + QStringLiteral(", ") + materialRow->price + tail +
+                QString::number(materialStock.toLongLong()) + QStringLiteral(")");
+            if (colour >= 1)
+                issue += QStringLiteral(", (") + ral + head + sqlNumber(paint) + QStringLiteral(", ") +
+                         paintRow->price + tail + QString::number(paintStock.toLongLong()) +
+                         QStringLiteral(")");
+            DataModule6->cmd_all->execute(issue);
+            if (byRecord)
+                // Issued at once: the material cost is what its issue lines are worth.
+                DataModule6->cmd_all->execute(
+                    QStringLiteral(
+                        "UPDATE mnf_app.app_spec SET accept=true, state=2, gds_price=(select "
+                        "coalesce(sum((so.price*so.cnt_gds)::t_money),0) from stk_stocks.spec_out so "
+                        "where so.id_app_spec=mnf_app.app_spec.id and so.id_stock_out=0) WHERE id=") +
+                    QString::number(target));
+            else
+                DataModule6->cmd_all->execute(
+                    QStringLiteral("UPDATE mnf_app.app_spec SET accept=true, state=1 WHERE id=") +
+                    QString::number(target));
+            if (created)
+                *created = byRecord ? target : 0;
+        }
+    }
+    line->close();
+    return refusal;
+}
+
 void TForm72::Button1Click()
 {
     const bool byRecord = Tag == 48;
@@ -107,131 +220,43 @@ void TForm72::Button1Click()
     }
     const QVariant paintStock = m_ui->cb_ral_stock->isEnabled() ? m_ui->cb_ral_stock->keyValue() : QVariant();
 
-    QString refusal;
-    int created = 0;
-    {
-        Action action(DataModule6->ADO_DB);
+    if (byRecord) {
+        // Only the choice here: the shift record writes the release in its own action, so that
+        // neither is written without the other.
         line->close();
         line->setParam(QStringLiteral("id_app_spec"), LineId);
         line->open();
-        const auto f = [this](const char *name) { return line->field(QLatin1String(name)); };
-        const int colour = line->isEmpty() ? 0 : f("id_ral").asInt();
-        if (line->isEmpty()) {
-            refusal = QStringLiteral("Техпроцесс не найден!");
-        } else if (colour >= 1 && !paintStock.isValid()) {
-            refusal = QStringLiteral("Все поля должны быть заполнены!");
-        } else if (!byRecord && f("accept").asBoolean()) {
-            refusal = QStringLiteral("Позиция уже в работе!");
-        } else if (!byRecord && Numbers::roundHalfEven(q - f("cnt_done").asFloat(), 4) > 0) {
-            refusal = QStringLiteral("Указано избыточное кол-во изделий!");
-        } else {
-            const QString id = QString::number(f("id").asInteger());
-            const QString doc = QString::number(f("id_app_doc").asInteger());
-            const QString item = QString::number(f("id_ii").asInteger());
-            const QString source = QString::number(f("id_gds").asInteger());
-            const QString ral = QString::number(colour);
-            const QString price = SqlNumber(f("price").asString().trimmed());
-            const QString cost = SqlNumber(f("cost_price").asString().trimmed());
-            const bool whole = !byRecord && Numbers::roundHalfEven(f("cnt_done").asFloat() - q, 4) == 0;
-            const double material = f("massa_1gds").asFloat() * q;
-            const double paint = f("ral_cons").asFloat() * q;
-            line->close();
-
-            stocks->close();
-            stocks->setParam(QStringLiteral("id_gds"), source.toInt());
-            stocks->setParam(QStringLiteral("id_stock"), m_ui->cb_stock->keyText().toLongLong());
-            stocks->setParam(QStringLiteral("id_ral"), colour >= 1 ? colour : -1);
-            stocks->setParam(QStringLiteral("id_ral_stock"),
-                             colour >= 1 ? m_ui->cb_ral_stock->keyText().toLongLong() : -1);
-            stocks->open();
-            std::optional<StockRow> materialRow, paintRow;
-            for (stocks->first(); !stocks->eof(); stocks->next()) {
-                StockRow r{QString::number(stocks->field(QStringLiteral("id")).asInteger()),
-                           stocks->field(QStringLiteral("free")).asFloat(),
-                           SqlNumber(stocks->field(QStringLiteral("price")).asString())};
-                const int rowItem = stocks->field(QStringLiteral("id_ii")).asInt();
-                if (rowItem == source.toInt() && !materialRow)
-                    materialRow = r;
-                else if (colour >= 1 && rowItem == colour && !paintRow)
-                    paintRow = r;
-            }
-            stocks->close();
-            // The reserve never passes the count: the updates below only go through when it fits.
-            const auto reserve = [](const StockRow &row, double amount) {
-                return DataModule6->cmd_all->execute(
-                           QStringLiteral("UPDATE stk_stocks.stock SET reserve=reserve+") +
-                           sqlNumber(amount) + QStringLiteral(" WHERE id=") + row.id +
-                           QStringLiteral(" AND reserve+") + sqlNumber(amount) + QStringLiteral("<=count")) ==
-                       1;
-            };
-            if (!materialRow || Numbers::roundHalfEven(material - materialRow->free, 4) > 0 ||
-                !reserve(*materialRow, material)) {
-                refusal = QStringLiteral("Недостаточно ТМЦ!");
-            } else if (colour >= 1 && (!paintRow || Numbers::roundHalfEven(paint - paintRow->free, 4) > 0 ||
-                                       !reserve(*paintRow, paint))) {
-                refusal = QStringLiteral("Недостаточно краски!");
-            } else {
-                int target = id.toInt();
-                if (byRecord || !whole) {
-                    // A new line for the items released; in mode 48 the server turns the material
-                    // into pieces and gives the line its progress rows.
-                    insert_app_spec->close();
-                    insert_app_spec->setSql(
-                        QStringLiteral("select mnf_app.ins_app_spec(") + item + QStringLiteral(",") +
-                        (byRecord ? sqlNumber(material) : countSql) + QStringLiteral(",") + doc +
-                        QStringLiteral(", ") + ral + QStringLiteral(",") + source + QStringLiteral(", ") +
-                        price + QStringLiteral(", ") + cost +
-                        (byRecord ? QStringLiteral(",1)") : QStringLiteral(")")));
-                    insert_app_spec->open();
-                    target = insert_app_spec->field(QStringLiteral("ins_app_spec")).asInt();
-                    insert_app_spec->close();
-                    if (!byRecord)
-                        DataModule6->cmd_all->execute(QStringLiteral("UPDATE mnf_app.app_spec SET cnt=cnt-") +
-                                                      countSql + QStringLiteral(" WHERE id=") + id);
-                }
-                const QString issued = byRecord ? QStringLiteral("true") : QStringLiteral("false");
-                const QString head = QStringLiteral(", 0, ");
-                const QString tail = QStringLiteral(", now()::t_datetime, ") + issued + QStringLiteral(", ") +
-                                     doc + QStringLiteral(", ") + QString::number(target) +
-                                     QStringLiteral(", ");
-                QString issue =
-                    QStringLiteral("INSERT INTO stk_stocks.spec_out(id_gds, id_stock_out, cnt_gds, price, "
-                                   "d_datetime, accept, id_app_doc, id_app_spec,id_stock) VALUES(") +
-                    source + head + sqlNumber(material) + QStringLiteral(", ") + materialRow->price + tail +
-                    QString::number(m_ui->cb_stock->keyText().toLongLong()) + QStringLiteral(")");
-                if (colour >= 1)
-                    issue += QStringLiteral(", (") + ral + head + sqlNumber(paint) + QStringLiteral(", ") +
-                             paintRow->price + tail +
-                             QString::number(m_ui->cb_ral_stock->keyText().toLongLong()) +
-                             QStringLiteral(")");
-                DataModule6->cmd_all->execute(issue);
-                if (byRecord)
-                    // Issued at once: the material cost is what its issue lines are worth.
-                    DataModule6->cmd_all->execute(
-                        QStringLiteral(
-                            "UPDATE mnf_app.app_spec SET accept=true, state=2, gds_price=(select "
-                            "coalesce(sum((so.price*so.cnt_gds)::t_money),0) from stk_stocks.spec_out so "
-                            "where so.id_app_spec=mnf_app.app_spec.id and so.id_stock_out=0) WHERE id=") +
-                        QString::number(target));
-                else
-                    DataModule6->cmd_all->execute(
-                        QStringLiteral("UPDATE mnf_app.app_spec SET accept=true, state=1 WHERE id=") +
-                        QString::number(target));
-                created = byRecord ? target : 0;
-                action.commit();
-            }
-        }
+        const bool found = !line->isEmpty();
+        const int colour = found ? line->field(QStringLiteral("id_ral")).asInt() : 0;
         line->close();
+        if (!found) {
+            Platform::showError(QStringLiteral("Техпроцесс не найден!"));
+            return;
+        }
+        if (colour >= 1 && !paintStock.isValid()) {
+            Platform::showError(QStringLiteral("Все поля должны быть заполнены!"));
+            return;
+        }
+        ChosenStock = materialStock;
+        ChosenRalStock = paintStock;
+        Form48->ContinuationFlag = 1;
+        accept();
+        return;
+    }
+
+    QString refusal;
+    {
+        Action action(DataModule6->ADO_DB);
+        refusal = writeRelease(LineId, q, countSql, materialStock, paintStock, false, nullptr);
+        if (refusal.isEmpty())
+            action.commit();
     }
     if (!refusal.isEmpty()) {
         Platform::showError(refusal);
         return;
     }
-    if (byRecord)
-        NewLineId = created;
     Form48->ContinuationFlag = 1;
-    Dataset *lines = byRecord ? Form48->app_spec : DataModule6->app_spec;
-    if (lines->active())
-        Catalog::reopenAt(lines, lines->recNo());
+    if (DataModule6->app_spec->active())
+        Catalog::reopenAt(DataModule6->app_spec, DataModule6->app_spec->recNo());
     accept();
 }

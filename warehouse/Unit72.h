@@ -2,6 +2,7 @@
 
 #include "app/Forms.h"
 
+#include <QVariant>
 #include <memory>
 
 class Dataset;
@@ -12,7 +13,8 @@ class TForm72;
 
 // "Отпуск в производство (72)": releases material and paint from chosen warehouses for a number
 // of items of one request line. Tag 0: a line of the reserve window (a partial release splits the
-// line); Tag 48: extra pieces of a shift record (always a new line, straight into production).
+// line); Tag 48: extra pieces of a shift record: the window takes the warehouses only, and the
+// record's save writes the release with itself (always a new line, straight into production).
 class TForm72 final : public TFormBase
 {
     Q_OBJECT
@@ -23,10 +25,11 @@ public:
     // Set by the opener: the request line, its material per piece (for the need shown).
     int LineId = 0;
     double MaterialPerPiece = 0;
-    // For the shift record entry: the number of items of the last release tried, and the line a
-    // release in mode 48 created.
+    // For the shift record entry: the number of items of the last release tried, and in mode 48
+    // the warehouses chosen for it (the window writes nothing in that mode: see writeRelease).
     double ReleasedCount = 0;
-    int NewLineId = 0;
+    QVariant ChosenStock;
+    QVariant ChosenRalStock;
 
     // Warehouses with some of the material free; warehouses holding the paint (id_ii).
     Dataset *Stock;
@@ -39,6 +42,12 @@ public:
     Dataset *insert_app_spec;
 
     void Button1Click(); // "Записать"
+    // Releases `count` items of the line from the warehouses inside the caller's action, the line
+    // and the stock rows locked: reserves material and paint and writes their issue lines; mode 0
+    // splits off a partial release, mode 48 (byRecord) makes a new line straight into production
+    // (its id in *created). Returns the refusal, empty when written.
+    QString writeRelease(int lineId, double count, const QString &countSql, const QVariant &materialStock,
+                         const QVariant &paintStock, bool byRecord, int *created);
     // Label5: the material need of the number of items in Edit1 (mode 0).
     void showNeed();
     void FormActivate() override;

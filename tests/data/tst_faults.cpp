@@ -187,7 +187,8 @@ void FaultLoop::operator()(const std::function<void()> &action)
 {
     ran = true;
     for (int at = 1;; ++at) {
-        QVERIFY2(at <= 200, "the action never got through");
+        QVERIFY2(at <= 100, qPrintable(QStringLiteral("the action never got through\n") +
+                                       faults.join(QLatin1Char('\n'))));
         QWidget *window = QApplication::activeModalWidget();
         const QString before = snapshot();
         Platform::Testing::takeShownBoxes();
@@ -211,6 +212,8 @@ void FaultLoop::operator()(const std::function<void()> &action)
             return;
         }
         ++faultRuns;
+        if (qEnvironmentVariableIsSet("ZEMRA_FAULT_TRACE"))
+            qInfo("fault at %d: %s", at, qPrintable(errors.join(QStringLiteral(" | "))));
         if (before != after)
             faults << QStringLiteral("fault at %1: %2 half-written (%3)")
                           .arg(at)
@@ -619,36 +622,6 @@ Run releaseFromReserve()
         });
         Form48->ui()->Button1->click();
         closeReserveList();
-    };
-}
-
-// The shift record's surplus pieces: a new line straight into production.
-Run releaseForRecord()
-{
-    Fixture::loadDemo();
-    Fixture::exec(QStringLiteral("delete from stk_stocks.stock"));
-    setStock(Raw, Pipe, QStringLiteral("100"), QStringLiteral("135"));
-    setStock(Raw, Ral9016, QStringLiteral("10"), QStringLiteral("480"));
-    const int line = newRequestLine(Post, QStringLiteral("10"), Ral9016);
-    Fixture::exec(QStringLiteral("update mnf_app.app_spec set state=2, accept=true where id=%1").arg(line));
-    return [line](FaultLoop &loop) {
-        Form48->app_spec->close();
-        Form48->app_spec->setParam(QStringLiteral("ii_id1"), Post);
-        Form48->app_spec->setParam(QStringLiteral("ii_id2"), Post);
-        Form48->app_spec->setParam(QStringLiteral("id_app_spec"), line);
-        Form48->app_spec->open();
-        Form48->Tag = 11;
-        Form48->ExtraCount = 3;
-        Platform::Testing::onModal(QStringLiteral("TForm72"), [&](QDialog *) {
-            Ui::TForm72 *w = Form72->ui();
-            w->cb_stock->setKeyValue(Raw);
-            w->cb_ral_stock->setKeyValue(Raw);
-            loop([&] { w->Button1->click(); });
-        });
-        Form48->ReserveLine(1);
-        Form48->app_spec->close();
-        Form48->Tag = 0;
-        Form48->ExtraCount = 0;
     };
 }
 
@@ -1116,6 +1089,27 @@ Run shiftRecordCrew(bool share)
     };
 }
 
+// 12 pieces where 10 were left: the 2 extra pieces get a line of their own with released
+// material, and the record is saved.
+Run shiftRecordSurplus()
+{
+    shopFloor();
+    return [](FaultLoop &loop) {
+        withShiftRecord([&](Ui::TForm11 *ui) {
+            ui->Edit3->setText(QStringLiteral("12"));
+            loop([&] {
+                Platform::Testing::answerNext(QMessageBox::Yes);
+                Platform::Testing::onModal(QStringLiteral("TForm72"), [](QDialog *) {
+                    Form72->ui()->cb_stock->setKeyValue(1);
+                    Form72->ui()->cb_ral_stock->setKeyValue(1);
+                    Form72->ui()->Button1->click();
+                });
+                ui->Button1->click();
+            });
+        });
+    };
+}
+
 // A planner accepts a record with its material use by a double click in the log.
 Run plannerAcceptance()
 {
@@ -1310,7 +1304,6 @@ const QList<Case> &cases()
         {"reserve: sub-request for blanks", [] { return shortageRequest(true); }},
         {"reserve: purchase line for material", [] { return shortageRequest(false); }},
         {"release: request line", releaseFromReserve},
-        {"release: shift record's surplus pieces", releaseForRecord},
         {"material issue", materialIssue},
         {"purchase: request deleted", purchaseDelete},
         {"purchase: line sent to purchase", [] { return purchaseLine(false); }},
@@ -1325,6 +1318,7 @@ const QList<Case> &cases()
         {"shipping: line shipped by double click", [] { return shippingLineShip(true); }},
         {"stock movement", stockTransfer},
         {"shift record: saved", shiftRecordSave},
+        {"shift record: surplus pieces", shiftRecordSurplus},
         {"shift record: crew member added", [] { return shiftRecordCrew(false); }},
         {"shift record: shared among the crew", [] { return shiftRecordCrew(true); }},
         {"shift record: accepted by a planner", plannerAcceptance},

@@ -783,7 +783,17 @@ private Q_SLOTS:
         QCOMPARE(Form48->ReserveLine(1), 1);
         QVERIFY(Form72->ui()->Edit1->isEnabled());
         QCOMPARE(Form72->ReleasedCount, 3.0);
-        const int made = Form72->NewLineId;
+        // The window only takes the warehouses; the record's save writes the release in its action.
+        QCOMPARE(issuesOf(line), QString());
+        QCOMPARE(Form72->ChosenStock.toInt(), Raw);
+        int made = 0;
+        {
+            Action action(DataModule6->ADO_DB);
+            QCOMPARE(Form72->writeRelease(line, Form72->ReleasedCount, QString(), Form72->ChosenStock,
+                                          Form72->ChosenRalStock, true, &made),
+                     QString());
+            action.commit();
+        }
         QVERIFY(made != 0 && made != line);
         // Pieces, not material; straight into production with its own progress rows and cost.
         QCOMPARE(text(QStringLiteral(
