@@ -104,7 +104,7 @@ using Run = std::function<void(FaultLoop &)>;
 // Prepares the case's rows and returns its run.
 using Prepare = std::function<Run()>;
 
-// The statement trigger: counts write statements in the session setting zemra.fault_seen (the
+// The statement trigger: counts write statements (TRUNCATE too) in the session setting zemra.fault_seen (the
 // test zeroes it before each run) and fails every one from number zemra.fault_at on (empty or 0:
 // never). A statement's count is undone with its transaction, which is what a rollback is.
 const char *const FaultSql = R"SQL(
@@ -144,7 +144,7 @@ begin
     for t in select c.oid::regclass::text as name from pg_class c join pg_namespace n on n.oid = c.relnamespace
              where c.relkind in ('r', 'p') and n.nspname not in ('pg_catalog', 'information_schema')
                and n.nspname not like 'pg\_%' loop
-        execute format('create trigger zz_fault_injection before insert or update or delete on %s '
+        execute format('create trigger zz_fault_injection before insert or update or delete or truncate on %s '
                        'for each statement execute function public.fault_injection()', t.name);
     end loop;
 end $$;
@@ -201,7 +201,7 @@ void FaultLoop::operator()(const std::function<void()> &action)
         QVERIFY(!DataModule6->ADO_DB->inTransaction());
         QStringList errors;
         for (const auto &b : Platform::Testing::takeShownBoxes())
-            if (b.icon == Platform::Icon::Error)
+            if (b.icon == Platform::Icon::Error && !(b.buttons & QMessageBox::Yes)) // not a question
                 errors << b.text;
         const QString after = snapshot();
         if (errors.isEmpty()) {
@@ -1280,6 +1280,21 @@ Run processDelete()
     };
 }
 
+// ---- The plant's records emptied ("Очистить базу") -------------------------------------------------------
+
+Run clearDatabase()
+{
+    Fixture::loadDemo();
+    return [](FaultLoop &loop) {
+        Form1->setItemEnabled(QStringLiteral("N28"), true);
+        loop([] {
+            Platform::Testing::answerNext(QMessageBox::Yes);
+            Form1->item(QStringLiteral("N28"))->trigger();
+        });
+        QCOMPARE(Platform::Testing::terminateCount(), 1);
+    };
+}
+
 struct Case
 {
     const char *name;
@@ -1330,6 +1345,7 @@ const QList<Case> &cases()
         {"timesheet: month rebuilt", timesheetRebuild},
         {"process: header changed", processHeader},
         {"process: deleted", processDelete},
+        {"the plant's records emptied", clearDatabase},
     };
     return all;
 }
