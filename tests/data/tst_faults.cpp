@@ -44,6 +44,7 @@
 #include "ui_Unit37.h"
 #include "ui_Unit38.h"
 #include "ui_Unit4.h"
+#include "ui_Unit40.h"
 #include "ui_Unit41.h"
 #include "ui_Unit42.h"
 #include "ui_Unit43.h"
@@ -73,6 +74,7 @@
 #include "warehouse/Unit36.h"
 #include "warehouse/Unit37.h"
 #include "warehouse/Unit38.h"
+#include "warehouse/Unit40.h"
 #include "warehouse/Unit50.h"
 #include "warehouse/Unit51.h"
 #include "warehouse/Unit53.h"
@@ -303,6 +305,29 @@ Run receiptOfNewItem()
     };
 }
 
+// A line typed into the order through its card.
+Run receiptLineNew()
+{
+    Fixture::loadDemo();
+    const int order = newReceiptOrder(RawStore);
+    return [=](FaultLoop &loop) {
+        withReceiptOrder(order, [&](Ui::TForm38 *orderLines) {
+            Platform::Testing::onModal(QStringLiteral("TForm40"), [&](QDialog *) {
+                Ui::TForm40 *card = Form40->ui();
+                Platform::Testing::onModal(QStringLiteral("TForm3"), [](QDialog *) {
+                    QVERIFY(DataModule6->inventory_items->locate(QStringLiteral("id"), 3));
+                    Form3->ui()->Button2->click();
+                });
+                QTest::mouseClick(card->Edit2, Qt::LeftButton);
+                card->Edit3->setText(QStringLiteral("12,5"));
+                card->Edit4->setText(QStringLiteral("140,5"));
+                loop([&] { card->Button1->click(); });
+            });
+            orderLines->Button1->click();
+        });
+    };
+}
+
 Run receiptLineDelete()
 {
     Fixture::loadDemo();
@@ -361,8 +386,9 @@ int newGoodsOrder()
         .toInt();
 }
 
-// A finished, marked line of shelves with its paint issue line and a shift record.
-int finishedLine(int colour, int done)
+// A finished line of shelves (marked for the receipt, or not) with its paint issue line and a
+// shift record.
+int finishedLine(int colour, int done, bool marked = true)
 {
     const int request =
         text(QStringLiteral(
@@ -370,10 +396,11 @@ int finishedLine(int colour, int done)
             .toInt();
     const int line = text(QStringLiteral("insert into mnf_app.app_spec(id_app_doc, id_ii, cnt, done, id_ral, "
                                          "id_gds, price, state, accept, gds_price, accept_stock) values (%1, "
-                                         "13, %2, %2, %3, 10, 500, 3, true, 600, 1) returning id")
+                                         "13, %2, %2, %3, 10, 500, 3, true, 600, %4) returning id")
                               .arg(request)
                               .arg(done)
-                              .arg(colour))
+                              .arg(colour)
+                              .arg(marked ? 1 : 0))
                          .toInt();
     Fixture::exec(QStringLiteral("insert into stk_stocks.spec_out(id_stock_out, id_gds, id_stock, cnt_gds, "
                                  "price, id_app_doc, id_app_spec) values (0, %1, 8, 1, 120, %2, %3)")
@@ -397,6 +424,22 @@ Run goodsReceipt()
     const int order = newGoodsOrder();
     return [order](FaultLoop &loop) {
         withGoodsOrder(order, [&](Ui::TForm53 *w) { loop([&] { w->Button3->click(); }); });
+    };
+}
+
+// A line marked for the receipt: its labour comes from the rates paid for it.
+Run goodsLineMark()
+{
+    Fixture::loadDemo();
+    const int line = finishedLine(7, 10, false);
+    const int order = newGoodsOrder();
+    return [=](FaultLoop &loop) {
+        withGoodsOrder(order, [&](Ui::TForm53 *w) {
+            loop([&] {
+                QVERIFY(Form53->app_spec_in->locate(QStringLiteral("id"), line));
+                Q_EMIT w->DBGridEh1->dblClick();
+            });
+        });
     };
 }
 
@@ -1065,18 +1108,34 @@ Run shiftRecordSave()
     };
 }
 
-// The saved record's crew: a member added, or the record shared among the crew.
-Run shiftRecordCrew(bool share)
+enum CrewStep
+{
+    CrewAdd,
+    CrewRemove,
+    CrewShare
+};
+
+// The saved record's crew: a member added or removed, or the record shared among the crew.
+Run shiftRecordCrew(CrewStep mode)
 {
     shopFloor();
     return [=](FaultLoop &loop) {
         withShiftRecord([&](Ui::TForm11 *ui) {
             ui->Button1->click();
             QVERIFY(Form11->RecordId > 0);
-            if (!share) {
+            if (mode == CrewAdd) {
                 loop([&] {
                     chooseWorkerInList(Petrov);
                     ui->Button7->click();
+                });
+                return;
+            }
+            if (mode == CrewRemove) {
+                chooseWorkerInList(Petrov);
+                ui->Button7->click();
+                loop([&] {
+                    Form11->fio_smena_gds->setRecNo(1);
+                    ui->Button8->click();
                 });
                 return;
             }
@@ -1265,6 +1324,26 @@ Run processHeader()
     };
 }
 
+// The blank's last operation (no line uses the process) deleted in its process card.
+Run processOperationDelete()
+{
+    Fixture::loadDemo();
+    return [](FaultLoop &loop) {
+        withProcesses([&] {
+            QVERIFY(DataModule6->proc_tech->locate(QStringLiteral("id"), 1));
+            Platform::Testing::onModal(QStringLiteral("TForm33"), [&](QDialog *) {
+                loop([&] {
+                    DataModule6->operation->last();
+                    Platform::Testing::answerNext(QMessageBox::Yes);
+                    Form33->ui()->Button3->click();
+                });
+                Form33->ui()->Button8->click();
+            });
+            Form4->ui()->Button2->click();
+        });
+    };
+}
+
 // The blank's process, which no line uses, deleted with its operations.
 Run processDelete()
 {
@@ -1306,9 +1385,11 @@ const QList<Case> &cases()
     static const QList<Case> all = {
         {"receipt: line accepted into stock", receiptAcceptance},
         {"receipt: new item accepted", receiptOfNewItem},
+        {"receipt: line typed in", receiptLineNew},
         {"receipt: line deleted", receiptLineDelete},
         {"receipt: order deleted", receiptOrderDelete},
         {"finished goods: order saved into stock", goodsReceipt},
+        {"finished goods: line marked", goodsLineMark},
         {"finished goods: new order", goodsOrderNew},
         {"finished goods: order deleted", goodsOrderDelete},
         {"request: deleted", requestDelete},
@@ -1334,8 +1415,9 @@ const QList<Case> &cases()
         {"stock movement", stockTransfer},
         {"shift record: saved", shiftRecordSave},
         {"shift record: surplus pieces", shiftRecordSurplus},
-        {"shift record: crew member added", [] { return shiftRecordCrew(false); }},
-        {"shift record: shared among the crew", [] { return shiftRecordCrew(true); }},
+        {"shift record: crew member added", [] { return shiftRecordCrew(CrewAdd); }},
+        {"shift record: crew member removed", [] { return shiftRecordCrew(CrewRemove); }},
+        {"shift record: shared among the crew", [] { return shiftRecordCrew(CrewShare); }},
         {"shift record: accepted by a planner", plannerAcceptance},
         {"shift record: material use", materialUse},
         {"hours: record added", [] { return hoursRecordCard(0); }},
@@ -1344,6 +1426,7 @@ const QList<Case> &cases()
         {"hours: month's average rate", hoursMonthRate},
         {"timesheet: month rebuilt", timesheetRebuild},
         {"process: header changed", processHeader},
+        {"process: operation deleted", processOperationDelete},
         {"process: deleted", processDelete},
         {"the plant's records emptied", clearDatabase},
     };
