@@ -635,6 +635,8 @@ Run shortageRequest(bool made)
 {
     Fixture::loadDemo();
     Fixture::exec(QStringLiteral("delete from stk_stocks.stock"));
+    // No open automatic purchase request: the shortage makes one.
+    Fixture::exec(QStringLiteral("delete from stk_purchase.purchase_doc where is_ai=1"));
     setStock(Raw, Ral7024, QStringLiteral("100"));
     const int line = made ? newRequestLine(Bracket, QStringLiteral("10"), Ral7024)
                           : newRequestLine(Post, QStringLiteral("10"), Ral7024);
