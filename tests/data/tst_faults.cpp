@@ -106,9 +106,9 @@ using Run = std::function<void(FaultLoop &)>;
 // Prepares the case's rows and returns its run.
 using Prepare = std::function<Run()>;
 
-// The statement trigger: counts write statements (TRUNCATE too) in the session setting zemra.fault_seen (the
-// test zeroes it before each run) and fails every one from number zemra.fault_at on (empty or 0:
-// never). A statement's count is undone with its transaction, which is what a rollback is.
+// The statement trigger on every table: counts write statements (TRUNCATE too) in the session
+// setting zemra.fault_seen (the test zeroes it before each run) and fails every one from number
+// zemra.fault_at on (empty or 0: never). A count is undone with its transaction, as any write is.
 const char *const FaultSql = R"SQL(
 create function public.fault_injection() returns trigger language plpgsql as $$
 declare
@@ -233,7 +233,7 @@ void dblClickCurrent(DBGrid *grid)
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->currentIndex()).center());
 }
 
-// ---- Raw-material warehouse: receipt orders -------------------------------------------------
+// ---- Raw-material warehouse: receipt orders -----------------------------------------------------
 
 const int RawStore = 8, FinishedStore = 6, WeldingShop = 4;
 
@@ -357,7 +357,7 @@ Run receiptOrderDelete()
     };
 }
 
-// ---- Finished-goods warehouse ----------------------------------------------------------------
+// ---- Finished-goods warehouse -------------------------------------------------------------------
 
 void withGoodsRegister(const std::function<void(Ui::TForm51 *)> &inRegister)
 {
@@ -474,7 +474,7 @@ Run goodsOrderDelete()
     };
 }
 
-// ---- Production requests ---------------------------------------------------------------------
+// ---- Production requests ------------------------------------------------------------------------
 
 const int Blanks = 7, Raw = 8;
 const int Pipe = 3, Ral9016 = 5, Ral7024 = 7, BracketBlank = 9, Bracket = 11, Post = 12;
@@ -581,7 +581,7 @@ Run requestLineDelete()
     };
 }
 
-// ---- Reserve, release, material issue ----------------------------------------------------------
+// ---- Reserve, release, material issue -----------------------------------------------------------
 
 void setStock(int warehouse, int item, const QString &count, const QString &price = QStringLiteral("100"))
 {
@@ -699,7 +699,7 @@ Run materialIssue()
     };
 }
 
-// ---- Purchase requests ---------------------------------------------------------------------------
+// ---- Purchase requests --------------------------------------------------------------------------
 
 const int SentPurchase = 3, Sheet = 1, Bolt = 4;
 
@@ -839,7 +839,7 @@ Run purchaseLinesTaken()
     };
 }
 
-// ---- Shipping --------------------------------------------------------------------------------------
+// ---- Shipping -----------------------------------------------------------------------------------
 
 const int Shelf = 13, Planner = 2, Customer = 1;
 
@@ -1005,7 +1005,7 @@ Run shippingLineShip(bool byDoubleClick)
     };
 }
 
-// ---- Stock movement --------------------------------------------------------------------------------
+// ---- Stock movement -----------------------------------------------------------------------------
 
 Run stockTransfer()
 {
@@ -1031,7 +1031,7 @@ Run stockTransfer()
     };
 }
 
-// ---- Shift work records ----------------------------------------------------------------------------
+// ---- Shift work records -------------------------------------------------------------------------
 
 // A product made from material 1 (2 kg a piece) and painted with paint 2 through "Резка",
 // "Покраска" and "Упаковка"; line 101 of 10 pieces in production with its material and paint
@@ -1216,7 +1216,7 @@ Run materialUse()
     };
 }
 
-// ---- Hours of auxiliary work -------------------------------------------------------------------------
+// ---- Hours of auxiliary work --------------------------------------------------------------------
 
 const QDate HoursDay(2025, 1, 15);
 
@@ -1292,7 +1292,7 @@ Run timesheetRebuild()
     };
 }
 
-// ---- Technological processes -------------------------------------------------------------------------
+// ---- Technological processes --------------------------------------------------------------------
 
 void withProcesses(const std::function<void()> &inList)
 {
@@ -1361,7 +1361,7 @@ Run processDelete()
     };
 }
 
-// ---- The plant's records emptied ("Очистить базу") -------------------------------------------------------
+// ---- The plant's records emptied ("Очистить базу") ----------------------------------------------
 
 Run clearDatabase()
 {
