@@ -487,6 +487,33 @@ private Q_SLOTS:
                  QStringLiteral("12/101"));
     }
 
+    // The extra pieces' release goes with the record: a record refused at its save (the worker
+    // would pass 24 hours) leaves no new line and no reserve behind.
+    void surplusGoesWithTheRecord()
+    {
+        SQL_EXEC(QStringLiteral("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, kol_vo, time, "
+                                "id_doc, id_doc_item) values (current_date, 2, 3, 1, 1, 1, 20, 101, 101)"));
+        const QString before = lineState();
+        Entry e;
+        e.pieces = QStringLiteral("12");
+        Platform::Testing::answerNext(QMessageBox::Yes);
+        Platform::Testing::onModal(QStringLiteral("TForm72"), [](QDialog *) {
+            Form72->ui()->cb_stock->setKeyValue(3);
+            Form72->ui()->cb_ral_stock->setKeyValue(1);
+            Form72->ui()->Button1->click();
+        });
+        QCOMPARE(addRecord(e), 0);
+        const QStringList boxes = boxTexts();
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY(boxes[1].contains(QStringLiteral("больше 24 часов")));
+        QCOMPARE(lineState(), before);
+        QCOMPARE(str(QStringLiteral("select count(*) from mnf_app.app_spec")), QStringLiteral("1"));
+        QCOMPARE(str(QStringLiteral("select count::float8 || '/' || reserve::float8 from stk_stocks.stock "
+                                    "where id_stock=3")),
+                 QStringLiteral("50/0"));
+        QCOMPARE(str(QStringLiteral("select count(*) from stk_stocks.spec_out")), QStringLiteral("2"));
+    }
+
     // A line whose material has no release record: the stock stays, the record is saved.
     void lineWithoutReleaseRecord()
     {
