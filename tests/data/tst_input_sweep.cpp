@@ -23,12 +23,19 @@
 #include "catalogs/Unit8.h"
 #include "catalogs/Unit9.h"
 #include "purchasing/Unit60.h"
+#include "purchasing/Unit61.h"
 #include "purchasing/Unit62.h"
 #include "purchasing/Unit63.h"
 #include "purchasing/Unit66.h"
 #include "requests/Unit41.h"
 #include "requests/Unit42.h"
+#include "requests/Unit43.h"
 #include "requests/Unit44.h"
+#include "shipping/Unit67.h"
+#include "shipping/Unit68.h"
+#include "shipping/Unit69.h"
+#include "shipping/Unit70.h"
+#include "shipping/Unit71.h"
 #include "shopfloor/Unit76.h"
 #include "shopfloor/Unit77.h"
 #include "technology/Unit10.h"
@@ -57,14 +64,22 @@
 #include "ui_Unit40.h"
 #include "ui_Unit41.h"
 #include "ui_Unit42.h"
+#include "ui_Unit43.h"
 #include "ui_Unit44.h"
 #include "ui_Unit5.h"
 #include "ui_Unit58.h"
 #include "ui_Unit60.h"
+#include "ui_Unit61.h"
 #include "ui_Unit62.h"
 #include "ui_Unit63.h"
 #include "ui_Unit66.h"
+#include "ui_Unit67.h"
+#include "ui_Unit68.h"
+#include "ui_Unit69.h"
 #include "ui_Unit7.h"
+#include "ui_Unit70.h"
+#include "ui_Unit71.h"
+#include "ui_Unit73.h"
 #include "ui_Unit76.h"
 #include "ui_Unit77.h"
 #include "ui_Unit8.h"
@@ -74,6 +89,7 @@
 #include "warehouse/Unit38.h"
 #include "warehouse/Unit39.h"
 #include "warehouse/Unit40.h"
+#include "warehouse/Unit73.h"
 
 #include <QAction>
 #include <QScopeGuard>
@@ -410,6 +426,43 @@ QMap<QString, TextCard> textCards()
                       Form1->item(QStringLiteral("N15"))->trigger();
                       return boxes;
                   }});
+    return cards;
+}
+
+// ---- Headers that take chosen names ---------------------------------------------------------------
+
+// A header card that takes a contractor and a worker through their choosers: the menu item and
+// register that add it, the table and its contractor column, and its buttons.
+struct HeaderCard
+{
+    const char *menu;
+    const char *registerClass;
+    const char *cardClass;
+    QString table;
+    QString contractorColumn;
+    std::function<void()> add; // the register's "Добавить"
+    std::function<QDialog *()> card;
+    std::function<void()> chooseContractor, chooseWorker, save;
+};
+
+QMap<QString, HeaderCard> headerCards()
+{
+    QMap<QString, HeaderCard> cards;
+    cards.insert(QStringLiteral("TForm43"),
+                 {"N17", "TForm41", "TForm43", QStringLiteral("mnf_app.app_doc"),
+                  QStringLiteral("id_jur_person"), [] { Form41->ui()->Button1->click(); },
+                  [] { return static_cast<QDialog *>(Form43); }, [] { Form43->ui()->Button3->click(); },
+                  [] { Form43->ui()->Button5->click(); }, [] { Form43->ui()->Button1->click(); }});
+    cards.insert(QStringLiteral("TForm61"),
+                 {"N31", "TForm60", "TForm61", QStringLiteral("stk_purchase.purchase_doc"),
+                  QStringLiteral("id_jur_person"), [] { Form60->ui()->Button1->click(); },
+                  [] { return static_cast<QDialog *>(Form61); }, [] { Form61->ui()->Button3->click(); },
+                  [] { Form61->ui()->Button5->click(); }, [] { Form61->ui()->Button1->click(); }});
+    cards.insert(QStringLiteral("TForm68"),
+                 {"N32", "TForm67", "TForm68", QStringLiteral("stk_stocks.stock_out"),
+                  QStringLiteral("id_jur_pers"), [] { Form67->ui()->Button1->click(); },
+                  [] { return static_cast<QDialog *>(Form68); }, [] { Form68->ui()->Button3->click(); },
+                  [] { Form68->ui()->Button5->click(); }, [] { Form68->ui()->Button1->click(); }});
     return cards;
 }
 
@@ -840,6 +893,98 @@ bool saveHours(const QString &pasted)
     return open;
 }
 
+// Shelves of a request made and received (6 of 10 made, 2 of them free) and a shipping request
+// to put them into (demo plant).
+int g_request = 0, g_shipping = 0;
+const int FinishedStore = 6, Shelf = 13, Ral7024 = 7;
+
+void prepareShipping()
+{
+    Fixture::loadDemo();
+    g_request =
+        Fixture::scalar(QStringLiteral("insert into mnf_app.app_doc(id_jur_person, id_person) values (1, 2) "
+                                       "returning id"))
+            .toInt();
+    SQL_EXEC(
+        QStringLiteral("insert into mnf_app.app_spec(id_app_doc, id_ii, cnt, done, id_ral, id_gds, price, "
+                       "state, accept, accept_stock) values (%1, %2, 10, 6, %3, 10, 500, 3, true, 2)")
+            .arg(g_request)
+            .arg(Shelf)
+            .arg(Ral7024));
+    SQL_EXEC(
+        QStringLiteral("insert into mnf_app.app_spec_ship(id_app_doc, id_ii, id_ral, cnt) values (%1, %2, "
+                       "%3, 10)")
+            .arg(g_request)
+            .arg(Shelf)
+            .arg(Ral7024));
+    SQL_EXEC(
+        QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values "
+                       "(%1, %2, %3, 6, 4, 100)")
+            .arg(FinishedStore)
+            .arg(Shelf)
+            .arg(Ral7024));
+    g_shipping = Fixture::scalar(QStringLiteral("insert into stk_stocks.stock_out(id_person, id_jur_pers, "
+                                                "date_out) values (2, 1, current_date) returning id"))
+                     .toInt();
+}
+
+// The quantity window of a new shipment line of those shelves, the warehouse chosen.
+bool saveShipmentQuantity(const QString &pasted)
+{
+    bool open = false;
+    Platform::Testing::onModal(QStringLiteral("TForm67"), [&](QDialog *) {
+        QVERIFY(Form67->stock_out->locate(QStringLiteral("id"), g_shipping));
+        Platform::Testing::onModal(QStringLiteral("TForm69"), [&](QDialog *) {
+            Platform::Testing::onModal(QStringLiteral("TForm70"), [&](QDialog *) {
+                QVERIFY(Form70->app_spec->locate(QStringLiteral("id_app_doc"), g_request));
+                Platform::Testing::onModal(QStringLiteral("TForm71"), [&](QDialog *d) {
+                    Form71->ui()->Edit1->setText(pasted);
+                    Form71->ui()->cb_stock->setKeyValue(FinishedStore);
+                    Form71->ui()->Button1->click();
+                    open = d->isVisible();
+                });
+                Form70->ui()->Button1->click();
+            });
+            Form69->ui()->Button1->click();
+        });
+        Q_EMIT Form67->ui()->DBGridEh1->dblClick();
+    });
+    Form1->item(QStringLiteral("N32"))->trigger();
+    return open;
+}
+
+// Sheet steel in the raw-material warehouse (10, 3 reserved) to move to the blanks warehouse.
+int g_stockRow = 0;
+
+void prepareTransfer()
+{
+    const int raw = department(QStringLiteral("Склад сырья"), 2);
+    department(QStringLiteral("Склад заготовок"), 1);
+    const int sheet = Fixture::item(QStringLiteral("Лист 2 мм"), 0);
+    g_stockRow =
+        Fixture::stockRow(raw, sheet, QStringLiteral("10"), QStringLiteral("3"), QStringLiteral("92.5"));
+}
+
+bool saveTransfer(const QString &pasted)
+{
+    bool open = false;
+    Dataset *ds = DataModule6->stock;
+    ds->open();
+    [&] { QVERIFY(ds->locate(QStringLiteral("id"), g_stockRow)); }();
+    Platform::Testing::onModal(QStringLiteral("TForm73"), [&](QDialog *d) {
+        Ui::TForm73 *w = Form73->ui();
+        const int index = w->cb_stock->findText(QStringLiteral("Склад заготовок"));
+        w->cb_stock->setCurrentIndex(index);
+        Q_EMIT w->cb_stock->activated(index);
+        w->Edit1->setText(pasted);
+        w->Button1->click();
+        open = d->isVisible();
+    });
+    Form73->showFor(36, ds, QStringLiteral("type =1 OR type =2"));
+    ds->close();
+    return open;
+}
+
 QMap<QString, NumberBox> numberBoxes()
 {
     QMap<QString, NumberBox> boxes;
@@ -901,6 +1046,15 @@ QMap<QString, NumberBox> numberBoxes()
                  {{QStringLiteral("accounts_dep.fatigue"), QStringLiteral("accounts_dep.h_tabel")},
                   prepareHours,
                   saveHours});
+    boxes.insert(QStringLiteral("TForm71 quantity"),
+                 {{QStringLiteral("stk_stocks.spec_out"), QStringLiteral("stk_stocks.stock"),
+                   QStringLiteral("mnf_app.app_spec")},
+                  prepareShipping,
+                  saveShipmentQuantity});
+    boxes.insert(QStringLiteral("TForm73 quantity"),
+                 {{QStringLiteral("stk_stocks.stock"), QStringLiteral("stk_stocks.stk_move")},
+                  prepareTransfer,
+                  saveTransfer});
     return boxes;
 }
 
@@ -919,6 +1073,7 @@ bool clearNumberMessage(const QString &message)
         QStringLiteral("Кол-во должно быть больше нуля"),
         QStringLiteral("Время должно быть"),
         QStringLiteral("Брак должен быть"),
+        QStringLiteral("Укажите количество для перемещения больше нуля"),
     };
     for (const QString &s : starts)
         if (message.startsWith(s))
@@ -998,6 +1153,62 @@ private Q_SLOTS:
                 held[i].isEmpty() && card == QLatin1String("TForm39") ? QStringLiteral("0") : held[i];
             QCOMPARE(stored, want);
         }
+    }
+
+    void hostileChosenNameIsNoText_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("name");
+        for (const QString &card : headerCards().keys())
+            for (const auto &[label, name] : hostileTexts())
+                QTest::addRow("%s %s", qPrintable(card), label) << card << name;
+    }
+
+    // A contractor and a worker with hostile names, chosen into a header card: the card saves
+    // their ids whatever the names hold.
+    void hostileChosenNameIsNoText()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, name);
+        Fixture::loadDemo();
+        const QString stored = name.left(254);
+        const int contractor =
+            Fixture::scalar(QStringLiteral("insert into cmn_contractor.jur_person(s_caption, "
+                                           "s_full_caption) values (%1, %1) returning id")
+                                .arg(SqlText(stored)))
+                .toInt();
+        const int worker =
+            Fixture::scalar(
+                QStringLiteral("insert into cmn_contractor.person(s_caption, id_staffpos, id_department, "
+                               "id_role, b_employee) select %1, id_staffpos, id_department, id_role, "
+                               "true from cmn_contractor.person where id=12 returning id")
+                    .arg(SqlText(stored)))
+                .toInt();
+        const HeaderCard c = headerCards().value(card);
+        const Snapshot before(c.table);
+        Platform::Testing::onModal(QString::fromLatin1(c.registerClass), [&](QDialog *) {
+            Platform::Testing::onModal(QString::fromLatin1(c.cardClass), [&](QDialog *) {
+                Platform::Testing::onModal(QStringLiteral("TForm34"), [&](QDialog *) {
+                    QVERIFY(DataModule6->jur_person->locate(QStringLiteral("id"), contractor));
+                    Form34->ui()->Button2->click();
+                });
+                c.chooseContractor();
+                Platform::Testing::onModal(QStringLiteral("TForm5"), [&](QDialog *) {
+                    QVERIFY(DataModule6->workers->locate(QStringLiteral("id"), worker));
+                    Form5->ui()->Button2->click();
+                });
+                c.chooseWorker();
+                c.save();
+                QVERIFY(!c.card()->isVisible());
+            });
+            c.add();
+        });
+        Form1->item(QString::fromLatin1(c.menu))->trigger();
+        QCOMPARE(boxTexts(), QStringList());
+        QCOMPARE(before.oldRows(), before.rows);
+        QCOMPARE(before.newCount(), 1);
+        QCOMPARE(before.added(c.contractorColumn + QStringLiteral("::int || '|' || id_person::int")),
+                 QStringLiteral("%1|%2").arg(contractor).arg(worker));
     }
 
     void searchIsLiteral_data()
