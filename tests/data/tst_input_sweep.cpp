@@ -31,11 +31,15 @@
 #include "requests/Unit42.h"
 #include "requests/Unit43.h"
 #include "requests/Unit44.h"
+#include "requests/Unit48.h"
 #include "shipping/Unit67.h"
 #include "shipping/Unit68.h"
 #include "shipping/Unit69.h"
 #include "shipping/Unit70.h"
 #include "shipping/Unit71.h"
+#include "shopfloor/Unit11.h"
+#include "shopfloor/Unit24.h"
+#include "shopfloor/Unit45.h"
 #include "shopfloor/Unit76.h"
 #include "shopfloor/Unit77.h"
 #include "technology/Unit10.h"
@@ -43,8 +47,10 @@
 #include "technology/Unit4.h"
 #include "tests/fixture/Fixture.h"
 #include "ui_Unit10.h"
+#include "ui_Unit11.h"
 #include "ui_Unit14.h"
 #include "ui_Unit2.h"
+#include "ui_Unit24.h"
 #include "ui_Unit26.h"
 #include "ui_Unit27.h"
 #include "ui_Unit28.h"
@@ -79,6 +85,7 @@
 #include "ui_Unit7.h"
 #include "ui_Unit70.h"
 #include "ui_Unit71.h"
+#include "ui_Unit72.h"
 #include "ui_Unit73.h"
 #include "ui_Unit76.h"
 #include "ui_Unit77.h"
@@ -89,6 +96,7 @@
 #include "warehouse/Unit38.h"
 #include "warehouse/Unit39.h"
 #include "warehouse/Unit40.h"
+#include "warehouse/Unit72.h"
 #include "warehouse/Unit73.h"
 
 #include <QAction>
@@ -985,6 +993,202 @@ bool saveTransfer(const QString &pasted)
     return open;
 }
 
+// A line of 10 shelving posts in RAL 7024 to release, with pipe and paint in the raw-material
+// warehouse (demo plant).
+int g_line = 0;
+const int RawStore = 8, Pipe = 3, Post = 12;
+
+void prepareRelease()
+{
+    Fixture::loadDemo();
+    SQL_EXEC(QStringLiteral("delete from stk_stocks.stock"));
+    Fixture::stockRow(RawStore, Pipe, QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("100"));
+    Fixture::stockRow(RawStore, Ral7024, QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("100"));
+    const int doc =
+        Fixture::scalar(QStringLiteral("insert into mnf_app.app_doc(id_jur_person, id_person) values "
+                                       "(1, 2) returning id"))
+            .toInt();
+    g_line =
+        Fixture::scalar(QStringLiteral("insert into mnf_app.app_spec(id_app_doc, id_ii, cnt, id_ral, id_gds, "
+                                       "price, cost_price) select %1, ii.id, 10, %2, pt.id_gds, 400, 300 "
+                                       "from cmn_inventory_items.inventory_items ii join "
+                                       "mnf_proc_tech.proc_tech pt on pt.id_inventory_items = ii.id where "
+                                       "ii.id = %3 returning id")
+                            .arg(doc)
+                            .arg(Ral7024)
+                            .arg(Post))
+            .toInt();
+}
+
+// The release window the reserve routine opens for the line, both warehouses chosen.
+bool saveRelease(const QString &pasted)
+{
+    bool open = false;
+    Platform::Testing::onModal(QStringLiteral("TForm72"), [&](QDialog *d) {
+        Ui::TForm72 *w = Form72->ui();
+        w->Edit1->setText(pasted);
+        w->cb_stock->setKeyValue(RawStore);
+        w->cb_ral_stock->setKeyValue(RawStore);
+        w->Button1->click();
+        open = d->isVisible();
+    });
+    Dataset *ds = DataModule6->app_spec;
+    ds->close();
+    ds->setParam(QStringLiteral("ii_id1"), Post);
+    ds->setParam(QStringLiteral("ii_id2"), Post);
+    ds->setFilter(QStringLiteral("cnt_done>0"));
+    ds->open();
+    ds->setFiltered(true);
+    [&] { QVERIFY(ds->locate(QStringLiteral("id"), g_line)); }();
+    Form48->Tag = 46;
+    Form48->ReserveLine(0);
+    ds->close();
+    return open;
+}
+
+// Product 3 is made from material 1 and painted with paint 2 through three operations; line 101 of
+// 10 pieces is in production with its material and paint released from warehouse 1.
+const char *ShiftPlantSql = R"SQL(
+insert into cmn_department.department(id, s_caption, id_parent, type, s_type) values
+    (1, 'Склад сырья', 0, 2, 'Склад сырья'), (2, 'Цех', 0, -1, '');
+insert into hrms_staffpos.staffpos(id, s_caption, id_department) values (1, 'Рабочий', 2);
+insert into adm_role.roles(id, s_name, s_caption, b_active) values (1, 'worker', 'Рабочий', true);
+insert into cmn_contractor.person(id, s_caption, s_second_name, id_staffpos, id_department, id_role) values
+    (1, 'Иванов Иван', 'Иванов', 1, 2, 1);
+insert into cmn_inventory_items.inventory_items(id, marka, id_type, id_msm, massa, ral_cons, ral) values
+    (1, 'Лист', 0, 1, 0, 0, false), (2, 'RAL 9016', 3, 1, 0, 0, false),
+    (3, 'Кронштейн', 2, 4, 2, 0.5, true);
+insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values (1, 'Кронштейн', 3, 1);
+insert into mnf_operation.operation_type(id, s_caption) values (1, 'Резка'), (2, 'Покраска'), (3, 'Упаковка');
+insert into mnf_operation.operation(id, id_proc_tech, id_type, id_state, price, orderby) values
+    (1, 1, 1, 0, 10, 1), (2, 1, 2, 0, 5.5, 2), (3, 1, 3, 0, 2, 3);
+insert into mnf_app.app_doc(id, id_jur_person, id_person) values (101, 7777, 1);
+insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, id_ral, id_gds, price, state, accept) values
+    (101, 101, 3, 10, 2, 1, 100, 2, true);
+insert into mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, cnt, orderby) values
+    (101, 1, 1, 10, 1), (101, 1, 2, 10, 2), (101, 1, 3, 10, 3);
+insert into stk_stocks.stock(id_stock, id_ii, count, reserve) values (1, 1, 100, 20), (1, 2, 10, 5);
+insert into stk_stocks.spec_out(id_gds, id_stock, cnt_gds, accept, id_app_doc, id_app_spec) values
+    (1, 1, 20, true, 101, 101), (2, 1, 5, true, 101, 101);
+)SQL";
+
+void prepareShiftRecord()
+{
+    SQL_EXEC(QString::fromUtf8(ShiftPlantSql));
+    Form45->CurrentShift = 1;
+    Form45->LoginName = QStringLiteral("sys");
+    DataModule6->Smena1->setParam(QStringLiteral("OK"), QStringLiteral("ta"));
+}
+
+// A shift record of the line through the production log's "Добавить": 4 pieces in 8 hours with
+// no rejects, one of the three boxes pasted.
+bool saveShiftRecord(QLineEdit *(*field)(Ui::TForm11 *), const QString &pasted)
+{
+    bool open = false;
+    Platform::Testing::onModal(QStringLiteral("TForm11"), [&](QDialog *d) {
+        Ui::TForm11 *ui = Form11->ui();
+        ui->DTimeP->setDate(QDate::currentDate());
+        ui->LCB_id_doc->setKeyValue(3);
+        Q_EMIT ui->LCB_id_doc->activated(ui->LCB_id_doc->currentIndex());
+        ui->LCB_id_doc_item->setKeyValue(101);
+        Q_EMIT ui->LCB_id_doc_item->activated(ui->LCB_id_doc_item->currentIndex());
+        Platform::Testing::onModal(QStringLiteral("TForm5"), [](QDialog *) {
+            QVERIFY(DataModule6->workers->locate(QStringLiteral("id"), 1));
+            Form5->ui()->Button2->click();
+        });
+        ui->Button3->click();
+        ui->Edit3->setText(QStringLiteral("4"));
+        ui->Edit6->setText(QStringLiteral("8"));
+        ui->Edit4->setText(QStringLiteral("0"));
+        field(ui)->setText(pasted);
+        ui->Button1->click();
+        open = d->isVisible() && Form11->RecordId == 0;
+        if (d->isVisible())
+            ui->Button2->click();
+    });
+    Form45->Button1Click();
+    return open;
+}
+
+// A shift record of 10 shelves using 0.5 of sheet a piece; 20 of the sheet released for its line.
+int g_record = 0, g_product = 0;
+
+void prepareMaterialUse()
+{
+    const int store = department(QStringLiteral("Склад сырья"), 2);
+    const int sheet = Fixture::item(QStringLiteral("Лист 2 мм"), 0);
+    const int paint = Fixture::item(QStringLiteral("RAL 3020"), 3);
+    g_product =
+        Fixture::scalar(QStringLiteral("insert into cmn_inventory_items.inventory_items(marka, id_type, "
+                                       "id_msm, massa, ral, ral_cons) values ('Полка', 2, 4, 0.5, true, "
+                                       "0.2) returning id"))
+            .toInt();
+    const int pt =
+        Fixture::scalar(QStringLiteral("insert into mnf_proc_tech.proc_tech(s_caption, "
+                                       "id_inventory_items, id_gds) values ('ТП', %1, %2) returning id")
+                            .arg(g_product)
+                            .arg(sheet))
+            .toInt();
+    const int type =
+        Fixture::scalar(QStringLiteral("insert into mnf_operation.operation_type(s_caption) values "
+                                       "('Рубка') returning id"))
+            .toInt();
+    const int op =
+        Fixture::scalar(QStringLiteral("insert into mnf_operation.operation(id_proc_tech, id_type, "
+                                       "id_state, price, orderby) values (%1, %2, 1, 10, 1) returning id")
+                            .arg(pt)
+                            .arg(type))
+            .toInt();
+    const int worker = Fixture::scalar(QStringLiteral("insert into cmn_contractor.person(s_caption) values "
+                                                      "('Иванов И. И.') returning id"))
+                           .toInt();
+    const int doc =
+        Fixture::scalar(QStringLiteral("insert into mnf_app.app_doc(id_jur_person, id_person) values "
+                                       "(7777, %1) returning id")
+                            .arg(worker))
+            .toInt();
+    const int line =
+        Fixture::scalar(QStringLiteral("insert into mnf_app.app_spec(id_app_doc, id_ii, cnt, id_ral, "
+                                       "id_gds, state) values (%1, %2, 10, %3, %4, 2) returning id")
+                            .arg(doc)
+                            .arg(g_product)
+                            .arg(paint)
+                            .arg(sheet))
+            .toInt();
+    Fixture::stockRow(store, sheet, QStringLiteral("100"), QStringLiteral("20"));
+    SQL_EXEC(QStringLiteral("insert into stk_stocks.spec_out(id_gds, id_stock, cnt_gds, id_app_spec) values "
+                            "(%1, %2, 20, %3)")
+                 .arg(sheet)
+                 .arg(store)
+                 .arg(line));
+    g_record =
+        Fixture::scalar(QStringLiteral("insert into accounts_dep.smena(data, i_id, o_id, w_id, kol_vo, time, "
+                                       "id_doc_item) values (current_date, %1, %2, %3, 10, 8, %4) returning "
+                                       "id")
+                            .arg(g_product)
+                            .arg(op)
+                            .arg(worker)
+                            .arg(line))
+            .toInt();
+}
+
+// The sheet's use of the record, the material chosen.
+bool saveMaterialUse(const QString &pasted)
+{
+    bool open = false;
+    Platform::Testing::onModal(QStringLiteral("TForm24"), [&](QDialog *d) {
+        Ui::TForm24 *w = Form24->ui();
+        const int index = w->LCB_id_gds_use->findText(QStringLiteral("Лист 2 мм"));
+        w->LCB_id_gds_use->setCurrentIndex(index);
+        Q_EMIT w->LCB_id_gds_use->activated(index);
+        w->Edit7->setText(pasted);
+        w->Button1->click();
+        open = d->isVisible();
+    });
+    Form24->showForRecord(g_record, g_product, QStringLiteral("10"));
+    return open;
+}
+
 QMap<QString, NumberBox> numberBoxes()
 {
     QMap<QString, NumberBox> boxes;
@@ -1051,6 +1255,31 @@ QMap<QString, NumberBox> numberBoxes()
                    QStringLiteral("mnf_app.app_spec")},
                   prepareShipping,
                   saveShipmentQuantity});
+    const QStringList shift = {QStringLiteral("accounts_dep.smena"), QStringLiteral("accounts_dep.h_tabel"),
+                               QStringLiteral("mnf_app.app_spec"), QStringLiteral("stk_stocks.stock")};
+    boxes.insert(QStringLiteral("TForm11 pieces"),
+                 {shift, prepareShiftRecord, [](const QString &t) {
+                      return saveShiftRecord([](Ui::TForm11 *u) -> QLineEdit * { return u->Edit3; }, t);
+                  }});
+    boxes.insert(QStringLiteral("TForm11 hours"),
+                 {shift, prepareShiftRecord,
+                  [](const QString &t) {
+                      return saveShiftRecord([](Ui::TForm11 *u) -> QLineEdit * { return u->Edit6; }, t);
+                  },
+                  true});
+    boxes.insert(QStringLiteral("TForm11 rejects"),
+                 {shift, prepareShiftRecord, [](const QString &t) {
+                      return saveShiftRecord([](Ui::TForm11 *u) -> QLineEdit * { return u->Edit4; }, t);
+                  }});
+    boxes.insert(QStringLiteral("TForm24 use"),
+                 {{QStringLiteral("accounts_dep.smena_gds_use"), QStringLiteral("stk_stocks.stock")},
+                  prepareMaterialUse,
+                  saveMaterialUse});
+    boxes.insert(QStringLiteral("TForm72 quantity"),
+                 {{QStringLiteral("mnf_app.app_spec"), QStringLiteral("stk_stocks.spec_out"),
+                   QStringLiteral("stk_stocks.stock")},
+                  prepareRelease,
+                  saveRelease});
     boxes.insert(QStringLiteral("TForm73 quantity"),
                  {{QStringLiteral("stk_stocks.stock"), QStringLiteral("stk_stocks.stk_move")},
                   prepareTransfer,
@@ -1074,6 +1303,7 @@ bool clearNumberMessage(const QString &message)
         QStringLiteral("Время должно быть"),
         QStringLiteral("Брак должен быть"),
         QStringLiteral("Укажите количество для перемещения больше нуля"),
+        QStringLiteral("Расход ТМЦ не может быть 0"),
     };
     for (const QString &s : starts)
         if (message.startsWith(s))
@@ -1278,7 +1508,7 @@ private Q_SLOTS:
         const bool open = b.save(pasted);
         QVERIFY(!QTest::currentTestFailed());
         const QStringList shown = boxTexts();
-        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.size() == 1, qPrintable(shown.join(QStringLiteral(" | "))));
         QVERIFY2(clearNumberMessage(shown[0]), qPrintable(shown[0]));
         QVERIFY2(open, "the window closed");
         for (const auto &table : before) {
