@@ -132,8 +132,26 @@ QList<QPair<const char *, QString>> hostileTexts()
         {"300 characters", QStringLiteral("Сталь's ").repeated(38).left(300)},
         {"300 digits", QString(300, QLatin1Char('7'))},
         {"emoji", QStringLiteral("Ключ 🔧")},
+        // A column of 254 cuts between the two halves of the emoji.
+        {"emoji at the cut", QString(253, QChar(0x0436)) + QStringLiteral("🔧 и ещё")},
         {"cyrillic with yo", QStringLiteral("Ёлкин ёжик")},
     };
+}
+
+// The text without a half of a surrogate pair left alone (where a box's length cut an emoji).
+QString wholeCharacters(const QString &text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+        } else if (!c.isSurrogate()) {
+            out += c;
+        }
+    }
+    return out;
 }
 
 // The numbers that must not be written, by name.
@@ -1379,8 +1397,10 @@ private Q_SLOTS:
         QCOMPARE(before->newCount(), 1);
         for (int i = 0; i < c.columns.size(); ++i) {
             const QString stored = before->added(c.columns[i]);
-            const QString want =
-                held[i].isEmpty() && card == QLatin1String("TForm39") ? QStringLiteral("0") : held[i];
+            // Stored as held, but for half an emoji the length may have cut off.
+            const QString want = held[i].isEmpty() && card == QLatin1String("TForm39")
+                                     ? QStringLiteral("0")
+                                     : wholeCharacters(held[i]);
             QCOMPARE(stored, want);
         }
     }
