@@ -13,6 +13,7 @@
 #include "catalogs/Unit29.h"
 #include "catalogs/Unit3.h"
 #include "catalogs/Unit30.h"
+#include "catalogs/Unit303.h"
 #include "catalogs/Unit31.h"
 #include "catalogs/Unit32.h"
 #include "catalogs/Unit34.h"
@@ -42,6 +43,7 @@
 #include "shopfloor/Unit45.h"
 #include "shopfloor/Unit76.h"
 #include "shopfloor/Unit77.h"
+#include "technology/Choosers.h"
 #include "technology/Unit10.h"
 #include "technology/Unit33.h"
 #include "technology/Unit4.h"
@@ -57,6 +59,7 @@
 #include "ui_Unit29.h"
 #include "ui_Unit3.h"
 #include "ui_Unit30.h"
+#include "ui_Unit303.h"
 #include "ui_Unit31.h"
 #include "ui_Unit32.h"
 #include "ui_Unit33.h"
@@ -506,6 +509,7 @@ struct SearchList
     QStringList fields;
     bool anywhere;
     std::function<void(const QString &)> make;
+    std::function<void()> open = {}; // for a list no menu item shows
 };
 
 QMap<QString, SearchList> searchLists()
@@ -612,6 +616,16 @@ QMap<QString, SearchList> searchLists()
                                               "id_inventory_items, id_gds) values ('ТП', %1, %1)")
                                    .arg(id));
                   }});
+    lists.insert(
+        QStringLiteral("TForm303"),
+        {nullptr,
+         "TForm303",
+         box(&Form303),
+         [] { return Form303->inventory_items; },
+         {"marka"},
+         true,
+         [](const QString &c) { Fixture::item(c, 2); },
+         [] { Choosers::chooseSourceWithNomenclatureChooser(QStringLiteral("where ii.id_type <> 1")); }});
     lists.insert(QStringLiteral("TForm5"),
                  {"N1",
                   "TForm5",
@@ -1500,7 +1514,10 @@ private Q_SLOTS:
             QCOMPARE(l.box()->text(), typed);
             QCOMPARE(Fixture::column(ds, qPrintable(l.fields[0])), expected);
         });
-        Form1->item(QString::fromLatin1(l.menu))->trigger();
+        if (l.menu)
+            Form1->item(QString::fromLatin1(l.menu))->trigger();
+        else
+            l.open();
         QVERIFY(ran);
         QCOMPARE(boxTexts(), QStringList());
     }
