@@ -30,6 +30,18 @@ QString filterText(const QString &text)
     return QString(text).replace(QLatin1Char('\''), QLatin1String("''"));
 }
 
+QString likeText(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return filterText(escaped);
+}
+
 void prefixSearch(Dataset *dataset, const QString &text, const QString &field)
 {
     if (text.isEmpty()) {
@@ -37,7 +49,7 @@ void prefixSearch(Dataset *dataset, const QString &text, const QString &field)
         return;
     }
     dataset->setFiltered(false);
-    dataset->setFilter(field + QStringLiteral(" like '") + filterText(text) + QStringLiteral("%'"));
+    dataset->setFilter(field + QStringLiteral(" like '") + likeText(text) + QStringLiteral("%'"));
     dataset->setFiltered(true);
 }
 
@@ -68,8 +80,10 @@ public:
         if (!m_consumeAll)
             return false;
         // Text and Backspace edit the box; Enter and Escape belong to the window's buttons.
-        const QString t = key->text();
-        const bool text = !t.isEmpty() && t[0].isPrint() && !(key->modifiers() & Qt::ControlModifier);
+        // The first character as a whole: an emoji arrives as a surrogate pair.
+        const QList<uint> chars = key->text().toUcs4();
+        const bool text = !chars.isEmpty() && QChar::isPrint(char32_t(chars[0])) &&
+                          !(key->modifiers() & Qt::ControlModifier);
         const bool passes = text || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return ||
                             key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape ||
                             key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
@@ -249,11 +263,28 @@ void applyColumnLimits(QWidget *window)
     }
 }
 
+namespace {
+// The box's number; InputError "Неверное число" for a text that does not read as one.
+std::optional<double> readField(const QLineEdit *box, const QString &label)
+{
+    const QString text = box->text().trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const std::optional<double> read = Numbers::readNumber(text);
+    if (!read)
+        throw InputError(QStringLiteral("Неверное число: «%1» в поле «%2»").arg(text, label));
+    return read;
+}
+} // namespace
+
 QString numberField(const QLineEdit *box, const QString &label)
 {
     const QString text = box->text().trimmed();
-    if (!text.isEmpty() && !Numbers::readNumber(text))
-        throw InputError(QStringLiteral("Неверное число: «%1» в поле «%2»").arg(text, label));
+    readField(box, label);
+    // A number box takes no minus sign (its keys are digits and the separator): "-5", or even
+    // "-0", is no quantity, price or measure.
+    if (text.startsWith(QLatin1Char('-')))
+        throw InputError(QStringLiteral("Поле «%1»: число не может быть меньше нуля!").arg(label));
     if (!text.isEmpty() && !Columns::fits(boundType(box), text))
         throw InputError(QStringLiteral("Слишком большое число: «%1» в поле «%2»").arg(text, label));
     return SqlNumber(text);
@@ -261,10 +292,11 @@ QString numberField(const QLineEdit *box, const QString &label)
 
 QString positiveField(const QLineEdit *box, const QString &label, const QString &refusal, double *value)
 {
-    const QString sql = numberField(box, label);
-    const double read = Numbers::readNumber(box->text()).value_or(0);
-    if (!(read > 0))
+    // Zero and negative numbers get the window's own refusal; "-0" is one of them.
+    const double read = readField(box, label).value_or(0);
+    if (!(read > 0) || box->text().trimmed().startsWith(QLatin1Char('-')))
         throw InputError(refusal);
+    const QString sql = numberField(box, label);
     if (value)
         *value = read;
     return sql;

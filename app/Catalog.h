@@ -21,8 +21,13 @@ int currentId(Dataset *dataset);
 // A text typed by the user as it may stand inside a quoted filter literal.
 QString filterText(const QString &text);
 
+// A text typed by the user as it may stand inside a quoted "like" pattern of a filter: it matches
+// itself only ("%", "_" and "\" escaped, apostrophes doubled), so that a search for "100%" or
+// "a_b" finds just those.
+QString likeText(const QString &text);
+
 // Search as you type: empty text switches the filter off; otherwise the filter becomes
-// "<field> like '<text>%'" and is switched on.
+// "<field> like '<text>%'" (the text taken literally, see likeText) and is switched on.
 void prefixSearch(Dataset *dataset, const QString &text, const QString &field = QStringLiteral("s_caption"));
 
 // Up and Down in the search box move the dataset to the previous or next row. With consumeAll,
@@ -109,9 +114,10 @@ void bindColumn(QLineEdit *box, const char *column);
 void applyColumnLimits(QWidget *window);
 
 // The number in a number box in its SQL form (SqlNumber; empty text gives "0"). A text that does
-// not read as one number ("1,2,3", "," alone) raises InputError "Неверное число: ..." naming the
-// field by its label, so the handler stops before anything is written; so does a number too large
-// for the box's bound column ("Слишком большое число: ...").
+// not read as one number ("1,2,3", "," alone, "1e308", "NaN") raises InputError "Неверное число:
+// ..." naming the field by its label, so the handler stops before anything is written; so does a
+// number with a minus sign, "-0" among them ("Поле «...»: число не может быть меньше нуля!"), and a
+// number too large for the box's bound column ("Слишком большое число: ...").
 QString numberField(const QLineEdit *box, const QString &label);
 
 // A quantity or price box that must hold a number above zero: numberField, then `refusal` as an

@@ -217,7 +217,7 @@ void TForm3::Edit1Change(const QString &text)
         ds->setFilter(QStringLiteral("tp_cnt>0"));
         return;
     }
-    const QString t = Catalog::filterText(text);
+    const QString t = Catalog::likeText(text);
     ds->setFiltered(false);
     ds->setFilter(QStringLiteral("tp_cnt>0 and marka like '%") + t + QStringLiteral("%' or s_nom like '%") +
                   t + QStringLiteral("%'"));

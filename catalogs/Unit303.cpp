@@ -67,7 +67,7 @@ void TForm303::Edit1Change(const QString &text)
         return;
     }
     inventory_items->setFiltered(false);
-    inventory_items->setFilter(QStringLiteral("marka like '%") + Catalog::filterText(text) +
+    inventory_items->setFilter(QStringLiteral("marka like '%") + Catalog::likeText(text) +
                                QStringLiteral("%'"));
     inventory_items->setFiltered(true);
 }

@@ -111,7 +111,7 @@ void TForm34::Edit1Change(const QString &text)
     ds->setFiltered(false);
     if (text.isEmpty())
         return;
-    ds->setFilter(QStringLiteral("s_caption like '%") + Catalog::filterText(text) + QStringLiteral("%'"));
+    ds->setFilter(QStringLiteral("s_caption like '%") + Catalog::likeText(text) + QStringLiteral("%'"));
     ds->setFiltered(true);
 }
 

@@ -117,7 +117,7 @@ void TForm5::Edit1Change(const QString &text)
     ds->setFiltered(false);
     if (text.isEmpty())
         return;
-    const QString t = Catalog::filterText(text);
+    const QString t = Catalog::likeText(text);
     ds->setFilter(QStringLiteral("s_caption like '") + t + QStringLiteral("%' or s_staffpos like '") + t +
                   QStringLiteral("%'"));
     ds->setFiltered(true);

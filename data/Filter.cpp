@@ -125,15 +125,26 @@ public:
         : m_col(col), m_kind(kind), m_op(op), m_value(std::move(value)), m_valueNull(valueNull)
     {
         if (m_op == Op::Like) {
-            QString pattern;
-            for (const QChar ch : QString::fromUtf8(m_value)) {
-                if (ch == QLatin1Char('%'))
-                    pattern += QLatin1String(".*");
-                else if (ch == QLatin1Char('_'))
-                    pattern += QLatin1Char('.');
-                else
-                    pattern += QRegularExpression::escape(QString(ch));
+            // "%" and "_" are wildcards; "\" makes the next character stand for itself, as the
+            // server's LIKE does. Literal runs are escaped whole so that a surrogate pair (an
+            // emoji) stays one character.
+            const QString v = QString::fromUtf8(m_value);
+            QString pattern, literal;
+            for (qsizetype i = 0; i < v.size(); ++i) {
+                const QChar ch = v[i];
+                if (ch == QLatin1Char('\\') && i + 1 < v.size()) {
+                    literal += v[++i];
+                    continue;
+                }
+                if (ch != QLatin1Char('%') && ch != QLatin1Char('_')) {
+                    literal += ch;
+                    continue;
+                }
+                pattern += QRegularExpression::escape(literal);
+                literal.clear();
+                pattern += ch == QLatin1Char('%') ? QStringLiteral(".*") : QStringLiteral(".");
             }
+            pattern += QRegularExpression::escape(literal);
             m_like.setPattern(QLatin1Char('^') + pattern + QLatin1Char('$'));
             m_like.setPatternOptions(QRegularExpression::CaseInsensitiveOption |
                                      QRegularExpression::DotMatchesEverythingOption);

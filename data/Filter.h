@@ -7,8 +7,9 @@
 #include <memory>
 
 // A record filter text as the windows write it: comparisons of a field with a number or a quoted
-// text (= <> != < > <= >=), "like" with % on either side, "is null", joined by "and" / "or",
-// with "not" and parentheses. Names and "like" compare without regard to case.
+// text (= <> != < > <= >=), "like" with the wildcards % and _ ("\" before a character makes it
+// stand for itself), "is null", joined by "and" / "or", with "not" and parentheses. Names and
+// "like" compare without regard to case.
 class Filter
 {
 public:

@@ -9,10 +9,31 @@
 
 namespace Sql {
 
+namespace {
+
+// What a server text can hold: no NUL, and no half of a surrogate pair (a box's length limit may
+// cut an emoji in two; the half left would reach the server as a replacement character).
+QString storable(const QString &value)
+{
+    QString t;
+    t.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c.isHighSurrogate() && i + 1 < value.size() && value[i + 1].isLowSurrogate()) {
+            t += c;
+            t += value[++i];
+        } else if (!c.isSurrogate() && !c.isNull()) {
+            t += c;
+        }
+    }
+    return t;
+}
+
+} // namespace
+
 QString text(const QString &value)
 {
-    QString t = value.trimmed();
-    t.remove(QChar(0));
+    QString t = storable(value.trimmed());
     t.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
@@ -48,8 +69,7 @@ QString literal(const QVariant &value)
                QLatin1Char('\'');
     default: {
         // Texts go in untrimmed: a parameter is a value, not a typed entry.
-        QString t = value.toString();
-        t.remove(QChar(0));
+        QString t = storable(value.toString());
         t.replace(QLatin1Char('\''), QLatin1String("''"));
         return QLatin1Char('\'') + t + QLatin1Char('\'');
     }

@@ -9,7 +9,8 @@
 namespace Sql {
 
 // The trimmed text as a single-quoted SQL literal, apostrophes doubled (standard_conforming_strings
-// is on, so backslashes stay literal); NUL characters, which no server text can hold, are dropped.
+// is on, so backslashes stay literal); NUL characters and halves of surrogate pairs, which no server
+// text can hold, are dropped.
 QString text(const QString &value);
 
 // A parameter value as an SQL literal: NULL, numbers in decimal with ".", booleans, dates and

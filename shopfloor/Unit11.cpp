@@ -14,6 +14,7 @@
 #include "ui_Unit11.h"
 #include "warehouse/Unit72.h"
 
+#include <algorithm>
 #include <optional>
 
 TForm11 *Form11 = nullptr;
@@ -45,11 +46,15 @@ QString num(double value)
     return Numbers::floatToStr(value).replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
-// A whole number typed into a box (blanks around it ignored); no value for anything else.
+// A whole number typed into a box (blanks around it ignored): digits only, as the hours and
+// rejects boxes take no sign ("-0", "+5" give no value); no value for anything else.
 std::optional<int> wholeNumber(const QString &text)
 {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || std::any_of(t.begin(), t.end(), [](QChar c) { return !c.isDigit(); }))
+        return std::nullopt;
     bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
+    const int v = t.toInt(&ok);
     return ok ? std::optional<int>(v) : std::nullopt;
 }
 

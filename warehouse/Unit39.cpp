@@ -26,6 +26,7 @@ TForm39::TForm39(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
     m_ui->Edit1->setValidator(digits);
     m_ui->Edit2->setValidator(digits);
+    Catalog::bindColumn(m_ui->Edit2, "stk_stocks.stock_in.id_accomp_doc");
     Catalog::chooseOnClick(m_ui->Edit3, [this] { Button3Click(); });
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm39::Button1Click));

@@ -28,7 +28,8 @@ QString numberBox(const QLineEdit *box, const QString &label, int decimals, int 
     if (!Numbers::readNumber(typed))
         throw InputError(QStringLiteral("Неверное число: «%1» в поле «%2»").arg(typed, label));
     const QString value = Stock::roundHalfEven(typed, decimals);
-    if (value.startsWith(QLatin1Char('-')) || (positive && value == QLatin1String("0")))
+    // The sign as typed: "-0" rounds to "0" but is no price.
+    if (typed.startsWith(QLatin1Char('-')) || (positive && value == QLatin1String("0")))
         throw InputError(positive ? QStringLiteral("Поле «%1»: число должно быть больше нуля!").arg(label)
                                   : QStringLiteral("Поле «%1»: число не может быть меньше нуля!").arg(label));
     if (value.section(QLatin1Char('.'), 0, 0).size() > wholeDigits)

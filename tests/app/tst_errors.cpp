@@ -111,7 +111,7 @@ private Q_SLOTS:
             bool fits;
         };
         for (const Typed &t :
-             {Typed{"12345678901", true}, Typed{"-12345678901,9999", true}, Typed{"00012345678901", true},
+             {Typed{"12345678901", true}, Typed{"12345678901,9999", true}, Typed{"00012345678901", true},
               Typed{"123456789012", false}, Typed{"123456789012,5", false}}) {
             weight->setText(QString::fromLatin1(t.text));
             QString message;

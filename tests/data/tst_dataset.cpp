@@ -75,6 +75,9 @@ private Q_SLOTS:
         QTest::newRow("text equal any case") << "name='ПЕТРОВ'" << QStringList({"петров"});
         QTest::newRow("like prefix") << "name like 'ив%'" << QStringList({"Иванов"});
         QTest::newRow("like both") << "name like '%ро%'" << QStringList({"петров", "Сидоров"});
+        QTest::newRow("like one character") << "name like '_ванов'" << QStringList({"Иванов"});
+        // A backslash makes a wildcard stand for itself, as the server's LIKE does.
+        QTest::newRow("like escaped wildcard") << "name like '\\_ванов'" << QStringList();
         QTest::newRow("and or") << "n=2 and qty>1000 or name='Иванов'" << QStringList({"Иванов", "Сидоров"});
         QTest::newRow("parentheses") << "n=2 and (qty>1000 or name='Абрамов')"
                                      << QStringList({"Сидоров", "Абрамов"});

@@ -652,7 +652,7 @@ private Q_SLOTS:
         QTest::newRow("no paint warehouse") << "5" << Raw << 0 << fill;
         QTest::newRow("unreadable") << "1,2,3" << Raw << Raw << "Неверное число: «1,2,3» в поле «Количество»";
         QTest::newRow("zero") << "0" << Raw << Raw << "Количество должно быть больше нуля!";
-        QTest::newRow("negative") << "-2" << Raw << Raw << "Количество должно быть больше нуля!";
+        QTest::newRow("negative") << "-2" << Raw << Raw << "Поле «Количество»: число не может быть меньше нуля!";
         QTest::newRow("more than the line needs")
             << "10,5" << Raw << Raw << "Указано избыточное кол-во изделий!";
         // 12 free in each warehouse: enough over both, not at the one chosen.

@@ -311,7 +311,7 @@ private Q_SLOTS:
         QTest::newRow("more than made") << "7" << true << "Количество не может быть больше потребности";
         QTest::newRow("more than free") << "5" << true << "Недостаточно ресурсов!";
         QTest::newRow("zero") << "0" << true << "Количество должно быть больше нуля!";
-        QTest::newRow("negative") << "-2" << true << "Количество должно быть больше нуля!";
+        QTest::newRow("negative") << "-2" << true << "Поле «Количество»: число не может быть меньше нуля!";
         QTest::newRow("unreadable") << "1,2,3" << true << "Неверное число: «1,2,3» в поле «Количество»";
         QTest::newRow("empty") << "" << true << "Все поля должны быть заполнены!";
         QTest::newRow("no warehouse") << "1" << false << "Все поля должны быть заполнены!";
