@@ -1,6 +1,5 @@
 // Contractors: the list and edit window, search in the short name, "Заявки" and the chooser.
 #include "app/DBGrid.h"
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit14.h"
 #include "catalogs/Unit34.h"
@@ -79,16 +78,10 @@ QString row(int id)
 
 } // namespace
 
-class TestContractors final : public DbTestCase
+class TestContractors final : public WindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
     void addChangeAndSearchInTheShortName()
     {
         int dartagnan = 0;

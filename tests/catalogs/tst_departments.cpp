@@ -1,6 +1,5 @@
 // Departments and positions: the catalog list and edit pattern on its two smallest catalogs.
 #include "app/DBGrid.h"
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit26.h"
 #include "catalogs/Unit27.h"
@@ -52,16 +51,10 @@ void expectDepartmentEdit(const QString &name, const QString &description, const
 
 } // namespace
 
-class TestDepartments final : public DbTestCase
+class TestDepartments final : public WindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
     void addWithoutParentAndWarehouseKinds()
     {
         withDepartments([](Ui::TForm30 *list) {

@@ -1,7 +1,6 @@
 // Inventory items: the item list TForm3, the edit window TForm7 and the chooser TForm303.
 #include "app/Catalog.h"
 #include "app/DBGrid.h"
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit28.h"
 #include "catalogs/Unit3.h"
@@ -20,12 +19,9 @@
 #include <QAction>
 #include <QHeaderView>
 
-namespace {
+using Fixture::text;
 
-QString text(const QString &sql)
-{
-    return Fixture::scalar(sql).toString();
-}
+namespace {
 
 int count(const QString &sql)
 {
@@ -134,16 +130,10 @@ void expectRefused(const Entry &entry, const std::function<void(Ui::TForm7 *)> &
 
 } // namespace
 
-class TestItems final : public DbTestCase
+class TestItems final : public WindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
     void init()
     {
         DbTestCase::init();

@@ -1,6 +1,5 @@
 // Nomenclature kinds: the list TForm28 and the edit window TForm29.
 #include "app/DBGrid.h"
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit28.h"
 #include "catalogs/Unit29.h"
@@ -47,16 +46,10 @@ void expectKindEdit(const QString &name, const QString &warehouse)
 
 } // namespace
 
-class TestNomenclature final : public DbTestCase
+class TestNomenclature final : public WindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
     void addWithAndWithoutWarehouse()
     {
         Fixture::department(QStringLiteral("Склад О'Нила"), 2);

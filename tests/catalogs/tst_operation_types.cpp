@@ -1,6 +1,5 @@
 // Operation types: the list and edit window, search, delete and the type chooser.
 #include "app/DBGrid.h"
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit8.h"
 #include "catalogs/Unit9.h"
@@ -49,16 +48,10 @@ QString typeRow(int id)
 
 } // namespace
 
-class TestOperationTypes final : public DbTestCase
+class TestOperationTypes final : public WindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
     void changeThenAddOffersTheLastDescription()
     {
         const int cut = operationType(QStringLiteral("Резка"), QStringLiteral("ленточная пила"));

@@ -1,6 +1,5 @@
 // Roles: the administration window with its edit window (activation dates) and the plain list.
 #include "app/DBGrid.h"
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit32.h"
 #include "catalogs/Unit35.h"
@@ -60,16 +59,10 @@ void change(Ui::TForm35 *list, bool active, const QString &caption = QString())
 
 } // namespace
 
-class TestRoles final : public DbTestCase
+class TestRoles final : public WindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
     void addActiveAndInactiveRoles()
     {
         withAdministration([](Ui::TForm35 *list) {

@@ -1,6 +1,5 @@
 // Staff: the employees list and edit window, search, delete and the worker chooser.
 #include "app/DBGrid.h"
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit2.h"
 #include "catalogs/Unit5.h"
@@ -99,16 +98,10 @@ QString personRow(int id)
 
 } // namespace
 
-class TestStaff final : public DbTestCase
+class TestStaff final : public WindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
     void addAndChangeKeepApostrophesAndHyphens()
     {
         const Plant p;

@@ -3,7 +3,6 @@
 // must leave every table as it was, show the error once the transaction is over, and leave the
 // window ready to do the action again.
 #include "app/DBGrid.h"
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit3.h"
 #include "catalogs/Unit34.h"
@@ -34,6 +33,7 @@
 #include "technology/Unit33.h"
 #include "technology/Unit4.h"
 #include "tests/fixture/Fixture.h"
+#include "tests/fixture/Windows.h"
 #include "ui_Unit11.h"
 #include "ui_Unit19.h"
 #include "ui_Unit24.h"
@@ -85,6 +85,9 @@
 #include <QAction>
 #include <QApplication>
 #include <functional>
+
+using Fixture::text;
+using namespace Windows;
 
 namespace {
 
@@ -151,11 +154,6 @@ begin
     end loop;
 end $$;
 )SQL";
-
-QString text(const QString &sql)
-{
-    return Fixture::scalar(sql).toString();
-}
 
 QString snapshot()
 {
@@ -228,32 +226,9 @@ void FaultLoop::operator()(const std::function<void()> &action)
     }
 }
 
-void dblClickCurrent(DBGrid *grid)
-{
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->currentIndex()).center());
-}
-
 // ---- Raw-material warehouse: receipt orders -----------------------------------------------------
 
 const int RawStore = 8, FinishedStore = 6, WeldingShop = 4;
-
-void withReceiptRegister(const std::function<void(Ui::TForm37 *)> &inRegister)
-{
-    Platform::Testing::onModal(QStringLiteral("TForm36"), [&](QDialog *) {
-        Platform::Testing::onModal(QStringLiteral("TForm37"), [&](QDialog *) { inRegister(Form37->ui()); });
-        Form36->ui()->Button1->click();
-    });
-    Form1->item(QStringLiteral("N15"))->trigger();
-}
-
-void withReceiptOrder(int order, const std::function<void(Ui::TForm38 *)> &inOrder)
-{
-    withReceiptRegister([&](Ui::TForm37 *reg) {
-        QVERIFY(DataModule6->stock_in->locate(QStringLiteral("id"), order));
-        Platform::Testing::onModal(QStringLiteral("TForm38"), [&](QDialog *) { inOrder(Form38->ui()); });
-        dblClickCurrent(reg->DBGridEh1);
-    });
-}
 
 int newReceiptOrder(int warehouse)
 {
@@ -280,12 +255,7 @@ Run receiptAcceptance()
     // change with it).
     const int line = text("select id from stk_stocks.spec_in where id_stock_in=3 and id_gds=8").toInt();
     return [line](FaultLoop &loop) {
-        withReceiptOrder(3, [&](Ui::TForm38 *orderLines) {
-            loop([&] {
-                QVERIFY(Form38->spec_in->locate(QStringLiteral("id"), line));
-                dblClickCurrent(orderLines->DBGridEh1);
-            });
-        });
+        withReceiptOrder(3, [&](Ui::TForm38 *) { loop([&] { acceptReceiptLine(line); }); });
     };
 }
 
@@ -296,12 +266,7 @@ Run receiptOfNewItem()
     const int order = newReceiptOrder(RawStore);
     const int line = newReceiptLine(order, 10, "12.5", "33.3333");
     return [order, line](FaultLoop &loop) {
-        withReceiptOrder(order, [&](Ui::TForm38 *orderLines) {
-            loop([&] {
-                QVERIFY(Form38->spec_in->locate(QStringLiteral("id"), line));
-                dblClickCurrent(orderLines->DBGridEh1);
-            });
-        });
+        withReceiptOrder(order, [&](Ui::TForm38 *) { loop([&] { acceptReceiptLine(line); }); });
     };
 }
 
@@ -359,24 +324,6 @@ Run receiptOrderDelete()
 
 // ---- Finished-goods warehouse -------------------------------------------------------------------
 
-void withGoodsRegister(const std::function<void(Ui::TForm51 *)> &inRegister)
-{
-    Platform::Testing::onModal(QStringLiteral("TForm50"), [&](QDialog *) {
-        Platform::Testing::onModal(QStringLiteral("TForm51"), [&](QDialog *) { inRegister(Form51->ui()); });
-        Form50->ui()->Button1->click();
-    });
-    Form1->item(QStringLiteral("N14"))->trigger();
-}
-
-void withGoodsOrder(int order, const std::function<void(Ui::TForm53 *)> &inOrder)
-{
-    withGoodsRegister([&](Ui::TForm51 *reg) {
-        QVERIFY(Form51->stock_in->locate(QStringLiteral("id"), order));
-        Platform::Testing::onModal(QStringLiteral("TForm53"), [&](QDialog *) { inOrder(Form53->ui()); });
-        Q_EMIT reg->DBGridEh1->dblClick();
-    });
-}
-
 int newGoodsOrder()
 {
     return text(QStringLiteral("insert into stk_stocks.stock_in(date_in, id_jur_pers, id_department) values "
@@ -423,7 +370,7 @@ Run goodsReceipt()
     finishedLine(8, 4);
     const int order = newGoodsOrder();
     return [order](FaultLoop &loop) {
-        withGoodsOrder(order, [&](Ui::TForm53 *w) { loop([&] { w->Button3->click(); }); });
+        withFinishedOrder(order, [&](Ui::TForm53 *w) { loop([&] { w->Button3->click(); }); });
     };
 }
 
@@ -434,7 +381,7 @@ Run goodsLineMark()
     const int line = finishedLine(7, 10, false);
     const int order = newGoodsOrder();
     return [=](FaultLoop &loop) {
-        withGoodsOrder(order, [&](Ui::TForm53 *w) {
+        withFinishedOrder(order, [&](Ui::TForm53 *w) {
             loop([&] {
                 QVERIFY(Form53->app_spec_in->locate(QStringLiteral("id"), line));
                 Q_EMIT w->DBGridEh1->dblClick();
@@ -447,7 +394,7 @@ Run goodsOrderNew()
 {
     Fixture::loadDemo();
     return [](FaultLoop &loop) {
-        withGoodsRegister([&](Ui::TForm51 *reg) {
+        withFinishedRegister([&](Ui::TForm51 *reg) {
             Platform::Testing::onModal(QStringLiteral("TForm54"), [&](QDialog *) {
                 Ui::TForm54 *card = Form54->ui();
                 card->lcb_dep_from->setKeyValue(WeldingShop);
@@ -464,7 +411,7 @@ Run goodsOrderDelete()
     Fixture::loadDemo();
     const int order = newGoodsOrder();
     return [order](FaultLoop &loop) {
-        withGoodsRegister([&](Ui::TForm51 *reg) {
+        withFinishedRegister([&](Ui::TForm51 *reg) {
             loop([&] {
                 QVERIFY(Form51->stock_in->locate(QStringLiteral("id"), order));
                 Platform::Testing::answerNext(QMessageBox::Yes);
@@ -901,27 +848,6 @@ int shippingWithLine(int request)
     return order;
 }
 
-// The shipping request's lines: 32 from the main menu (the office), 50 from the finished-goods
-// warehouse (the storekeeper).
-void withShipping(int mode, int order, const std::function<void(Ui::TForm69 *)> &inLines)
-{
-    const auto inRegister = [&](QDialog *) {
-        QVERIFY(Form67->stock_out->locate(QStringLiteral("id"), order));
-        Platform::Testing::onModal(QStringLiteral("TForm69"), [&](QDialog *) { inLines(Form69->ui()); });
-        Q_EMIT Form67->ui()->DBGridEh1->dblClick();
-    };
-    if (mode == 32) {
-        Platform::Testing::onModal(QStringLiteral("TForm67"), inRegister);
-        Form1->item(QStringLiteral("N32"))->trigger();
-    } else {
-        Platform::Testing::onModal(QStringLiteral("TForm50"), [&](QDialog *) {
-            Platform::Testing::onModal(QStringLiteral("TForm67"), inRegister);
-            Form50->ui()->Button3->click();
-        });
-        Form1->item(QStringLiteral("N14"))->trigger();
-    }
-}
-
 Run shippingNew()
 {
     Fixture::loadDemo();
@@ -954,7 +880,7 @@ Run shippingLineAdd()
     const int request = finishedShelves();
     const int order = shippingRequest();
     return [=](FaultLoop &loop) {
-        withShipping(32, order, [&](Ui::TForm69 *lines) {
+        withShipmentLines(32, order, [&](Ui::TForm69 *lines) {
             Platform::Testing::onModal(QStringLiteral("TForm70"), [&](QDialog *) {
                 Dataset *ds = Form70->app_spec;
                 QVERIFY(ds->locate(QStringLiteral("id_app_doc"), request));
@@ -977,7 +903,7 @@ Run shippingLineDelete()
     Fixture::loadDemo();
     const int order = shippingWithLine(finishedShelves());
     return [=](FaultLoop &loop) {
-        withShipping(32, order, [&](Ui::TForm69 *lines) {
+        withShipmentLines(32, order, [&](Ui::TForm69 *lines) {
             loop([&] {
                 Form69->app_spec->setRecNo(1);
                 Platform::Testing::answerNext(QMessageBox::Yes);
@@ -993,7 +919,7 @@ Run shippingLineShip(bool byDoubleClick)
     Fixture::loadDemo();
     const int order = shippingWithLine(finishedShelves());
     return [=](FaultLoop &loop) {
-        withShipping(50, order, [&](Ui::TForm69 *lines) {
+        withShipmentLines(50, order, [&](Ui::TForm69 *lines) {
             loop([&] {
                 Form69->app_spec->setRecNo(1);
                 if (byDoubleClick)
@@ -1033,78 +959,19 @@ Run stockTransfer()
 
 // ---- Shift work records -------------------------------------------------------------------------
 
-// A product made from material 1 (2 kg a piece) and painted with paint 2 through "Резка",
-// "Покраска" and "Упаковка"; line 101 of 10 pieces in production with its material and paint
-// released from warehouse 1; three workers.
-const char *const ShopSql = R"SQL(
-insert into cmn_department.department(id, s_caption, id_parent, type, s_type) values
-    (1, 'Склад сырья', 0, 2, 'Склад сырья'), (2, 'Цех', 0, -1, '');
-insert into hrms_staffpos.staffpos(id, s_caption, id_department) values (1, 'Рабочий', 2);
-insert into adm_role.roles(id, s_name, s_caption, b_active) values (1, 'worker', 'Рабочий', true);
-insert into cmn_contractor.person(id, s_caption, s_second_name, id_staffpos, id_department, id_role) values
-    (1, 'Иванов Иван', 'Иванов', 1, 2, 1), (2, 'Петров Пётр', 'Петров', 1, 2, 1),
-    (3, 'Сидоров Сидор', 'Сидоров', 1, 2, 1);
-insert into cmn_inventory_items.inventory_items(id, marka, id_type, id_msm, massa, ral_cons, ral) values
-    (1, 'Лист', 0, 1, 0, 0, false), (2, 'RAL 9016', 3, 1, 0, 0, false),
-    (3, 'Кронштейн', 2, 4, 2, 0.5, true);
-insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values (1, 'Кронштейн', 3, 1);
-insert into mnf_operation.operation_type(id, s_caption) values (1, 'Резка'), (2, 'Покраска'), (3, 'Упаковка');
-insert into mnf_operation.operation(id, id_proc_tech, id_type, id_state, price, orderby) values
-    (1, 1, 1, 0, 10, 1), (2, 1, 2, 0, 5.5, 2), (3, 1, 3, 0, 2, 3);
-insert into mnf_app.app_doc(id, id_jur_person, id_person) values (101, 7777, 1);
-insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, id_ral, id_gds, price, state, accept) values
-    (101, 101, 3, 10, 2, 1, 100, 2, true);
-insert into mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, cnt, orderby) values
-    (101, 1, 1, 10, 1), (101, 1, 2, 10, 2), (101, 1, 3, 10, 3);
-insert into stk_stocks.stock(id_stock, id_ii, count, reserve) values (1, 1, 100, 20), (1, 2, 10, 5);
-insert into stk_stocks.spec_out(id_gds, id_stock, cnt_gds, accept, id_app_doc, id_app_spec) values
-    (1, 1, 20, true, 101, 101), (2, 1, 5, true, 101, 101);
-)SQL";
+using namespace Windows::Shop;
 
-const int Ivanov = 1, Petrov = 2, Sidorov = 3;
-
-void shopFloor()
-{
-    Fixture::exec(QString::fromUtf8(ShopSql));
-    Form45->CurrentShift = 1;
-    Form45->LoginName = QStringLiteral("sys");
-    DataModule6->Smena1->setParam(QStringLiteral("OK"), QStringLiteral("ta"));
-}
-
-void chooseWorkerInList(int person)
-{
-    Platform::Testing::onModal(QStringLiteral("TForm5"), [=](QDialog *) {
-        QVERIFY(DataModule6->workers->locate(QStringLiteral("id"), person));
-        Form5->ui()->Button2->click();
-    });
-}
-
-// The entry window from the log's "Добавить", filled by a foreman: Ivanov, 4 pieces of line 101 at
-// its first operation in 8 hours; then `inWindow`, and "Выход" if the window is still open.
+// Ivanov's 4 pieces of the line at its first operation in 8 hours; then `inWindow`.
 void withShiftRecord(const std::function<void(Ui::TForm11 *)> &inWindow)
 {
-    Platform::Testing::onModal(QStringLiteral("TForm11"), [&](QDialog *) {
-        Ui::TForm11 *ui = Form11->ui();
-        ui->DTimeP->setDate(QDate::currentDate());
-        ui->LCB_id_doc->setKeyValue(3);
-        Q_EMIT ui->LCB_id_doc->activated(ui->LCB_id_doc->currentIndex());
-        ui->LCB_id_doc_item->setKeyValue(101);
-        Q_EMIT ui->LCB_id_doc_item->activated(ui->LCB_id_doc_item->currentIndex());
-        chooseWorkerInList(Ivanov);
-        ui->Button3->click();
-        ui->Edit3->setText(QStringLiteral("4"));
-        ui->Edit6->setText(QStringLiteral("8"));
-        ui->Edit4->setText(QStringLiteral("0"));
-        inWindow(ui);
-        if (Form11->isVisible())
-            ui->Button2->click();
-    });
-    Form45->Button1Click();
+    ShiftEntry e;
+    e.pieces = QStringLiteral("4");
+    Windows::withShiftRecord(e, inWindow);
 }
 
 Run shiftRecordSave()
 {
-    shopFloor();
+    Shop::load();
     return [](FaultLoop &loop) {
         withShiftRecord([&](Ui::TForm11 *ui) { loop([&] { ui->Button1->click(); }); });
     };
@@ -1120,7 +987,7 @@ enum CrewStep
 // The saved record's crew: a member added or removed, or the record shared among the crew.
 Run shiftRecordCrew(CrewStep mode)
 {
-    shopFloor();
+    Shop::load();
     return [=](FaultLoop &loop) {
         withShiftRecord([&](Ui::TForm11 *ui) {
             ui->Button1->click();
@@ -1154,7 +1021,7 @@ Run shiftRecordCrew(CrewStep mode)
 // material, and the record is saved.
 Run shiftRecordSurplus()
 {
-    shopFloor();
+    Shop::load();
     return [](FaultLoop &loop) {
         withShiftRecord([&](Ui::TForm11 *ui) {
             ui->Edit3->setText(QStringLiteral("12"));
@@ -1174,7 +1041,7 @@ Run shiftRecordSurplus()
 // A planner accepts a record with its material use by a double click in the log.
 Run plannerAcceptance()
 {
-    shopFloor();
+    Shop::load();
     Fixture::exec(QStringLiteral(
         "insert into accounts_dep.smena(id, data, smena, i_id, o_id, w_id, cena, kol_vo, ok, id_doc, "
         "id_doc_item) values (501, current_date, 1, 3, 1, 1, 10, 4, 'no', 101, 101); insert into "
@@ -1196,7 +1063,7 @@ Run plannerAcceptance()
 // Material use entered for a saved record.
 Run materialUse()
 {
-    shopFloor();
+    Shop::load();
     const int record =
         text(QStringLiteral("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, cena, "
                             "kol_vo, ok, id_doc, id_doc_item) values (current_date, 1, 3, 1, 1, "
@@ -1437,25 +1304,10 @@ const QList<Case> &cases()
 
 } // namespace
 
-class TestFaults final : public DbTestCase
+class TestFaults final : public CheckedWindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
-    void cleanup()
-    {
-        QCOMPARE(Platform::Testing::shownInTransaction(), QStringList());
-        QCOMPARE(Platform::Testing::unscriptedModals(), QStringList());
-        QVERIFY(!DataModule6->ADO_DB->inTransaction());
-        Form48->LineId = 0;
-        DbTestCase::cleanup();
-    }
-
     void actionIsWholeOrNothing_data()
     {
         QTest::addColumn<int>("index");

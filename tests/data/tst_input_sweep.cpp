@@ -3,7 +3,6 @@
 // boxes; and numbers that do not read, pasted into the quantity, price and hour boxes.
 #include "app/Catalog.h"
 #include "app/DBGrid.h"
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit14.h"
 #include "catalogs/Unit2.h"
@@ -48,6 +47,7 @@
 #include "technology/Unit33.h"
 #include "technology/Unit4.h"
 #include "tests/fixture/Fixture.h"
+#include "tests/fixture/Windows.h"
 #include "ui_Unit10.h"
 #include "ui_Unit11.h"
 #include "ui_Unit14.h"
@@ -105,12 +105,10 @@
 #include <QAction>
 #include <QScopeGuard>
 
-namespace {
+using Fixture::text;
+using Windows::dblClickCurrent;
 
-QString text(const QString &sql)
-{
-    return Fixture::scalar(sql).toString();
-}
+namespace {
 
 // The messages shown, without the questions a card asks on its way (answered as scripted).
 QStringList boxTexts()
@@ -680,11 +678,6 @@ int g_process = 0;
 // The receipt order of the line card.
 int g_order = 0;
 
-void dblClickCurrent(DBGrid *grid)
-{
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->currentIndex()).center());
-}
-
 // The item card from the item list: name, type and unit valid, `field` pasted.
 bool saveItemCard(QLineEdit *(*field)(Ui::TForm7 *), const QString &pasted)
 {
@@ -1078,67 +1071,18 @@ bool saveRelease(const QString &pasted)
     return open;
 }
 
-// Product 3 is made from material 1 and painted with paint 2 through three operations; line 101 of
-// 10 pieces is in production with its material and paint released from warehouse 1.
-const char *ShiftPlantSql = R"SQL(
-insert into cmn_department.department(id, s_caption, id_parent, type, s_type) values
-    (1, 'Склад сырья', 0, 2, 'Склад сырья'), (2, 'Цех', 0, -1, '');
-insert into hrms_staffpos.staffpos(id, s_caption, id_department) values (1, 'Рабочий', 2);
-insert into adm_role.roles(id, s_name, s_caption, b_active) values (1, 'worker', 'Рабочий', true);
-insert into cmn_contractor.person(id, s_caption, s_second_name, id_staffpos, id_department, id_role) values
-    (1, 'Иванов Иван', 'Иванов', 1, 2, 1);
-insert into cmn_inventory_items.inventory_items(id, marka, id_type, id_msm, massa, ral_cons, ral) values
-    (1, 'Лист', 0, 1, 0, 0, false), (2, 'RAL 9016', 3, 1, 0, 0, false),
-    (3, 'Кронштейн', 2, 4, 2, 0.5, true);
-insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values (1, 'Кронштейн', 3, 1);
-insert into mnf_operation.operation_type(id, s_caption) values (1, 'Резка'), (2, 'Покраска'), (3, 'Упаковка');
-insert into mnf_operation.operation(id, id_proc_tech, id_type, id_state, price, orderby) values
-    (1, 1, 1, 0, 10, 1), (2, 1, 2, 0, 5.5, 2), (3, 1, 3, 0, 2, 3);
-insert into mnf_app.app_doc(id, id_jur_person, id_person) values (101, 7777, 1);
-insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, id_ral, id_gds, price, state, accept) values
-    (101, 101, 3, 10, 2, 1, 100, 2, true);
-insert into mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, cnt, orderby) values
-    (101, 1, 1, 10, 1), (101, 1, 2, 10, 2), (101, 1, 3, 10, 3);
-insert into stk_stocks.stock(id_stock, id_ii, count, reserve) values (1, 1, 100, 20), (1, 2, 10, 5);
-insert into stk_stocks.spec_out(id_gds, id_stock, cnt_gds, accept, id_app_doc, id_app_spec) values
-    (1, 1, 20, true, 101, 101), (2, 1, 5, true, 101, 101);
-)SQL";
-
-void prepareShiftRecord()
-{
-    SQL_EXEC(QString::fromUtf8(ShiftPlantSql));
-    Form45->CurrentShift = 1;
-    Form45->LoginName = QStringLiteral("sys");
-    DataModule6->Smena1->setParam(QStringLiteral("OK"), QStringLiteral("ta"));
-}
-
-// A shift record of the line through the production log's "Добавить": 4 pieces in 8 hours with
-// no rejects, one of the three boxes pasted.
+// A shift record of the shop floor's line through the production log's "Добавить": 4 pieces in 8
+// hours with no rejects, one of the three boxes pasted.
 bool saveShiftRecord(QLineEdit *(*field)(Ui::TForm11 *), const QString &pasted)
 {
     bool open = false;
-    Platform::Testing::onModal(QStringLiteral("TForm11"), [&](QDialog *d) {
-        Ui::TForm11 *ui = Form11->ui();
-        ui->DTimeP->setDate(QDate::currentDate());
-        ui->LCB_id_doc->setKeyValue(3);
-        Q_EMIT ui->LCB_id_doc->activated(ui->LCB_id_doc->currentIndex());
-        ui->LCB_id_doc_item->setKeyValue(101);
-        Q_EMIT ui->LCB_id_doc_item->activated(ui->LCB_id_doc_item->currentIndex());
-        Platform::Testing::onModal(QStringLiteral("TForm5"), [](QDialog *) {
-            QVERIFY(DataModule6->workers->locate(QStringLiteral("id"), 1));
-            Form5->ui()->Button2->click();
-        });
-        ui->Button3->click();
-        ui->Edit3->setText(QStringLiteral("4"));
-        ui->Edit6->setText(QStringLiteral("8"));
-        ui->Edit4->setText(QStringLiteral("0"));
+    Windows::ShiftEntry e;
+    e.pieces = QStringLiteral("4");
+    Windows::withShiftRecord(e, [&](Ui::TForm11 *ui) {
         field(ui)->setText(pasted);
         ui->Button1->click();
-        open = d->isVisible() && Form11->RecordId == 0;
-        if (d->isVisible())
-            ui->Button2->click();
+        open = Form11->isVisible() && Form11->RecordId == 0;
     });
-    Form45->Button1Click();
     return open;
 }
 
@@ -1290,17 +1234,17 @@ QMap<QString, NumberBox> numberBoxes()
     const QStringList shift = {QStringLiteral("accounts_dep.smena"), QStringLiteral("accounts_dep.h_tabel"),
                                QStringLiteral("mnf_app.app_spec"), QStringLiteral("stk_stocks.stock")};
     boxes.insert(QStringLiteral("TForm11 pieces"),
-                 {shift, prepareShiftRecord, [](const QString &t) {
+                 {shift, Windows::Shop::load, [](const QString &t) {
                       return saveShiftRecord([](Ui::TForm11 *u) -> QLineEdit * { return u->Edit3; }, t);
                   }});
     boxes.insert(QStringLiteral("TForm11 hours"),
-                 {shift, prepareShiftRecord,
+                 {shift, Windows::Shop::load,
                   [](const QString &t) {
                       return saveShiftRecord([](Ui::TForm11 *u) -> QLineEdit * { return u->Edit6; }, t);
                   },
                   true});
     boxes.insert(QStringLiteral("TForm11 rejects"),
-                 {shift, prepareShiftRecord, [](const QString &t) {
+                 {shift, Windows::Shop::load, [](const QString &t) {
                       return saveShiftRecord([](Ui::TForm11 *u) -> QLineEdit * { return u->Edit4; }, t);
                   }});
     boxes.insert(QStringLiteral("TForm24 use"),
@@ -1345,24 +1289,10 @@ bool clearNumberMessage(const QString &message)
 
 } // namespace
 
-class TestInputSweep final : public DbTestCase
+class TestInputSweep final : public CheckedWindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
-    void cleanup()
-    {
-        QCOMPARE(Platform::Testing::shownInTransaction(), QStringList());
-        QCOMPARE(Platform::Testing::unscriptedModals(), QStringList());
-        QVERIFY(!DataModule6->ADO_DB->inTransaction());
-        DbTestCase::cleanup();
-    }
-
     void hostileTextIsStoredAsTyped_data()
     {
         QTest::addColumn<QString>("card");

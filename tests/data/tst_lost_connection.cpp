@@ -2,10 +2,10 @@
 // administrator): the action in progress rolls back and says so in Russian, and the next one
 // connects again without restarting the program; over both drivers.
 #include "app/DBGrid.h"
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "data/Action.h"
 #include "tests/fixture/Fixture.h"
+#include "tests/fixture/Windows.h"
 #include "ui_Unit36.h"
 #include "ui_Unit37.h"
 #include "ui_Unit38.h"
@@ -15,14 +15,12 @@
 
 #include <QRegularExpression>
 
+using Fixture::text;
+using namespace Windows;
+
 namespace {
 
 const int RawStore = 8, Sheet = 1;
-
-QString text(const QString &sql)
-{
-    return Fixture::scalar(sql).toString();
-}
 
 // Ends a session as the server does when it restarts or the administrator ends it.
 void endSession(qint64 pid)
@@ -36,64 +34,12 @@ qint64 sessionOf(Connection *c)
     return rows->raw(0, 0).toByteArray().toLongLong();
 }
 
-QStringList boxTexts()
-{
-    QStringList out;
-    for (const auto &b : Platform::Testing::takeShownBoxes())
-        out << b.text;
-    return out;
-}
-
-void dblClickCurrent(DBGrid *grid)
-{
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->currentIndex()).center());
-}
-
-// The line list of a receipt order: stock window -> "Приход" -> double click on the order.
-void withOrder(int order, const std::function<void()> &inOrder)
-{
-    Platform::Testing::onModal(QStringLiteral("TForm36"), [&](QDialog *) {
-        Platform::Testing::onModal(QStringLiteral("TForm37"), [&](QDialog *) {
-            QVERIFY(DataModule6->stock_in->locate(QStringLiteral("id"), order));
-            Platform::Testing::onModal(QStringLiteral("TForm38"), [&](QDialog *) { inOrder(); });
-            dblClickCurrent(Form37->ui()->DBGridEh1);
-        });
-        Form36->ui()->Button1->click();
-    });
-    Form1->item(QStringLiteral("N15"))->trigger();
-}
-
-void acceptInGrid(int line)
-{
-    QVERIFY(Form38->spec_in->locate(QStringLiteral("id"), line));
-    dblClickCurrent(Form38->ui()->DBGridEh1);
-}
-
 } // namespace
 
-class TestLostConnection final : public DbTestCase
+class TestLostConnection final : public DemoWindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
-    void init()
-    {
-        DbTestCase::init();
-        Fixture::loadDemo();
-    }
-
-    void cleanup()
-    {
-        QCOMPARE(Platform::Testing::shownInTransaction(), QStringList());
-        QVERIFY(!DataModule6->ADO_DB->inTransaction());
-        DbTestCase::cleanup();
-    }
-
     void lostInTheMiddleOfAnAction()
     {
         // The storekeeper's acceptance waits for a line another workstation holds; meanwhile the
@@ -118,7 +64,7 @@ private Q_SLOTS:
                 .arg(RawStore);
         const QString before = text(onHand);
         const qint64 session = sessionOf(DataModule6->ADO_DB);
-        withOrder(order, [&] {
+        withReceiptOrder(order, [&](Ui::TForm38 *) {
             std::promise<void> holding;
             auto other = Fixture::onSecondWorkstation([&, line](Connection *c) {
                 c->begin();
@@ -131,14 +77,14 @@ private Q_SLOTS:
                 return waited;
             });
             holding.get_future().wait();
-            acceptInGrid(line);
+            acceptReceiptLine(line);
             QVERIFY(other.get());
             const QStringList shown = boxTexts();
             QCOMPARE(shown.size(), 1);
             QVERIFY2(shown.first().startsWith(Connection::lostText()), qPrintable(shown.first()));
             QVERIFY(DataModule6->ADO_DB->lost());
 
-            acceptInGrid(line);
+            acceptReceiptLine(line);
             QCOMPARE(boxTexts(), QStringList());
             QVERIFY(!DataModule6->ADO_DB->lost());
         });

@@ -6,7 +6,6 @@
 // reserves more than it holds.
 #include "app/Catalog.h"
 #include "app/DBGrid.h"
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit5.h"
 #include "data/Action.h"
@@ -22,6 +21,7 @@
 #include "shopfloor/Unit24.h"
 #include "shopfloor/Unit45.h"
 #include "tests/fixture/Fixture.h"
+#include "tests/fixture/Windows.h"
 #include "ui_Unit11.h"
 #include "ui_Unit24.h"
 #include "ui_Unit38.h"
@@ -48,6 +48,9 @@
 #include <QAction>
 #include <future>
 
+using Fixture::text;
+using namespace Windows;
+
 namespace {
 
 // Demo rows.
@@ -55,22 +58,9 @@ const int FinishedStore = 6, Blanks = 7, Raw = 8, MetalYard = 21;
 const int Sheet = 1, Pipe = 3, Ral3020 = 6, Ral7024 = 7, BracketBlank = 9, Post = 12;
 const int Cutter = 4, Bender = 5;
 
-QString text(const QString &sql)
-{
-    return Fixture::scalar(sql).toString();
-}
-
 int number(const QString &sql)
 {
     return Fixture::scalar(sql).toInt();
-}
-
-QStringList boxTexts()
-{
-    QStringList out;
-    for (const auto &b : Platform::Testing::takeShownBoxes())
-        out << b.text;
-    return out;
 }
 
 QString cell(const ResultSet &rows, int col = 0)
@@ -79,67 +69,20 @@ QString cell(const ResultSet &rows, int col = 0)
     return QString::fromUtf8(v.data(), v.size());
 }
 
-void dblClickCurrent(DBGrid *grid)
+// The cutter's shift record of a post line, 8 hours.
+ShiftEntry cutterOn(int line)
 {
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->currentIndex()).center());
-}
-
-// The line list of a raw-material receipt order, as its register shows it.
-void withReceiptOrder(int order, const std::function<void(Ui::TForm38 *)> &inOrder)
-{
-    Form38->Tag = 1;
-    Form38->OrderId = order;
-    Form38->spec_in->close();
-    Form38->spec_in->setParam(QStringLiteral("id_stock_in"), order);
-    Form38->spec_in->open();
-    Platform::Testing::onModal(QStringLiteral("TForm38"), [&](QDialog *) { inOrder(Form38->ui()); });
-    Platform::showModal(Form38);
-    Form38->spec_in->close();
-}
-
-// The content of a finished-goods receipt order, from the warehouse window's register.
-void withFinishedOrder(int order, const std::function<void(Ui::TForm53 *)> &inOrder)
-{
-    Platform::Testing::onModal(QStringLiteral("TForm50"), [&](QDialog *) {
-        Platform::Testing::onModal(QStringLiteral("TForm51"), [&](QDialog *) {
-            QVERIFY(Form51->stock_in->locate(QStringLiteral("id"), order));
-            Platform::Testing::onModal(QStringLiteral("TForm53"), [&](QDialog *) { inOrder(Form53->ui()); });
-            Q_EMIT Form51->ui()->DBGridEh1->dblClick();
-        });
-        Form50->ui()->Button1->click();
-    });
-    Form1->item(QStringLiteral("N14"))->trigger();
-}
-
-// A shipping request's lines as the office opens them (menu "Заявки на отгрузку").
-void withShippingRequest(int order, const std::function<void(Ui::TForm69 *)> &inLines)
-{
-    Platform::Testing::onModal(QStringLiteral("TForm67"), [&](QDialog *) {
-        QVERIFY(Form67->stock_out->locate(QStringLiteral("id"), order));
-        Platform::Testing::onModal(QStringLiteral("TForm69"), [&](QDialog *) { inLines(Form69->ui()); });
-        Q_EMIT Form67->ui()->DBGridEh1->dblClick();
-    });
-    Form1->item(QStringLiteral("N32"))->trigger();
+    ShiftEntry e;
+    e.worker = Cutter;
+    e.product = Post;
+    e.line = line;
+    return e;
 }
 
 int newShippingRequest()
 {
     return number(QStringLiteral("insert into stk_stocks.stock_out(id_person, id_jur_pers, date_out) values "
                                  "(2, 3, current_date) returning id"));
-}
-
-// A shipping request's lines as the storekeeper opens them (finished-goods window, "Отгрузка").
-void withShipment(int order, const std::function<void(Ui::TForm69 *)> &inLines)
-{
-    Platform::Testing::onModal(QStringLiteral("TForm50"), [&](QDialog *) {
-        Platform::Testing::onModal(QStringLiteral("TForm67"), [&](QDialog *) {
-            QVERIFY(Form67->stock_out->locate(QStringLiteral("id"), order));
-            Platform::Testing::onModal(QStringLiteral("TForm69"), [&](QDialog *) { inLines(Form69->ui()); });
-            Q_EMIT Form67->ui()->DBGridEh1->dblClick();
-        });
-        Form50->ui()->Button3->click();
-    });
-    Form1->item(QStringLiteral("N14"))->trigger();
 }
 
 // One claiming action: how it is set up, claimed by the other workstation and acted on here.
@@ -176,7 +119,7 @@ const QMap<QString, Race> &races()
              },
              [](Connection *c, int line) { return AcceptReceiptLine(c, line); },
              [](int line, const std::function<void()> &meanwhile) {
-                 withReceiptOrder(3, [&](Ui::TForm38 *ui) {
+                 showReceiptOrder(3, [&](Ui::TForm38 *ui) {
                      QVERIFY(Form38->spec_in->locate(QStringLiteral("id"), line));
                      meanwhile();
                      dblClickCurrent(ui->DBGridEh1);
@@ -217,7 +160,7 @@ const QMap<QString, Race> &races()
                  return true;
              },
              [](int line, const std::function<void()> &meanwhile) {
-                 withReceiptOrder(4, [&](Ui::TForm38 *ui) {
+                 showReceiptOrder(4, [&](Ui::TForm38 *ui) {
                      Platform::Testing::onModal(QStringLiteral("TForm65"), [&](QDialog *) {
                          QVERIFY(Form65->purchase_spec->locate(QStringLiteral("id"), line));
                          DBGrid *grid = Form65->ui()->DBGridEh1;
@@ -404,27 +347,11 @@ const QMap<QString, Race> &races()
                  return true;
              },
              [](int line, const std::function<void()> &meanwhile) {
-                 Platform::Testing::onModal(QStringLiteral("TForm11"), [&](QDialog *) {
-                     Ui::TForm11 *ui = Form11->ui();
-                     ui->DTimeP->setDate(QDate::currentDate());
-                     ui->LCB_id_doc->setKeyValue(Post);
-                     Q_EMIT ui->LCB_id_doc->activated(ui->LCB_id_doc->currentIndex());
-                     ui->LCB_id_doc_item->setKeyValue(line);
-                     Q_EMIT ui->LCB_id_doc_item->activated(ui->LCB_id_doc_item->currentIndex());
-                     Platform::Testing::onModal(QStringLiteral("TForm5"), [](QDialog *) {
-                         QVERIFY(DataModule6->workers->locate(QStringLiteral("id"), Cutter));
-                         Form5->ui()->Button2->click();
-                     });
-                     ui->Button3->click();
-                     ui->Edit6->setText(QStringLiteral("8"));
-                     ui->Edit4->setText(QStringLiteral("0"));
+                 withShiftRecord(cutterOn(line), [&](Ui::TForm11 *ui) {
                      QCOMPARE(ui->Edit3->text(), QStringLiteral("10"));
                      meanwhile();
                      ui->Button1->click();
-                     if (Form11->isVisible())
-                         ui->Button2->click();
                  });
-                 Form45->Button1Click();
              },
              {QStringLiteral("Операция уже выполнена другой записью! Выберите строку заново.")},
              [](int line) {
@@ -498,7 +425,7 @@ const QMap<QString, Race> &races()
              [](int line, const std::function<void()> &meanwhile) {
                  const int order = number(
                      QStringLiteral("select id_stock_out from stk_stocks.spec_out where id=%1").arg(line));
-                 withShipment(order, [&](Ui::TForm69 *ui) {
+                 withShipmentLines(50, order, [&](Ui::TForm69 *ui) {
                      QVERIFY(Form69->app_spec->locate(QStringLiteral("id"), line));
                      meanwhile();
                      ui->Button5->click();
@@ -654,7 +581,7 @@ const QMap<QString, Race> &races()
                  return AddShipmentLine(c, l).isEmpty();
              },
              [](int request, const std::function<void()> &meanwhile) {
-                 withShippingRequest(newShippingRequest(), [&](Ui::TForm69 *ui) {
+                 withShipmentLines(32, newShippingRequest(), [&](Ui::TForm69 *ui) {
                      Platform::Testing::onModal(QStringLiteral("TForm70"), [&](QDialog *) {
                          Dataset *ds = Form70->app_spec;
                          bool found = false;
@@ -699,21 +626,9 @@ const QMap<QString, Race> &races()
                  {[] { return 5; },
                   r[QStringLiteral("shift record")].claim,
                   [](int line, const std::function<void()> &meanwhile) {
-                      Platform::Testing::onModal(QStringLiteral("TForm11"), [&](QDialog *) {
-                          Ui::TForm11 *ui = Form11->ui();
-                          ui->DTimeP->setDate(QDate::currentDate());
-                          ui->LCB_id_doc->setKeyValue(Post);
-                          Q_EMIT ui->LCB_id_doc->activated(ui->LCB_id_doc->currentIndex());
-                          ui->LCB_id_doc_item->setKeyValue(line);
-                          Q_EMIT ui->LCB_id_doc_item->activated(ui->LCB_id_doc_item->currentIndex());
-                          Platform::Testing::onModal(QStringLiteral("TForm5"), [](QDialog *) {
-                              QVERIFY(DataModule6->workers->locate(QStringLiteral("id"), Cutter));
-                              Form5->ui()->Button2->click();
-                          });
-                          ui->Button3->click();
-                          ui->Edit3->setText(QStringLiteral("12"));
-                          ui->Edit6->setText(QStringLiteral("8"));
-                          ui->Edit4->setText(QStringLiteral("0"));
+                      ShiftEntry e = cutterOn(line);
+                      e.pieces = QStringLiteral("12");
+                      withShiftRecord(e, [&](Ui::TForm11 *ui) {
                           meanwhile();
                           Platform::Testing::answerNext(QMessageBox::Yes);
                           Platform::Testing::onModal(QStringLiteral("TForm72"), [](QDialog *) {
@@ -724,10 +639,7 @@ const QMap<QString, Race> &races()
                               w->Button1->click();
                           });
                           ui->Button1->click();
-                          if (Form11->isVisible())
-                              ui->Button2->click();
                       });
-                      Form45->Button1Click();
                   },
                   {QStringLiteral("Указано больше требуемого кол-во изделий, списать МТР со склада?"),
                    QStringLiteral("Операция уже выполнена другой записью! Выберите строку заново.")},
@@ -855,32 +767,14 @@ enum Timing
 
 } // namespace
 
-class TestRaces final : public DbTestCase
+class TestRaces final : public DemoWindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
     void init()
     {
-        DbTestCase::init();
-        Fixture::loadDemo();
-        Form45->CurrentShift = 1;
-        Form45->LoginName = QStringLiteral("sys");
-        DataModule6->Smena1->setParam(QStringLiteral("OK"), QStringLiteral("ta"));
-    }
-
-    void cleanup()
-    {
-        QCOMPARE(Platform::Testing::shownInTransaction(), QStringList());
-        QCOMPARE(Platform::Testing::unscriptedModals(), QStringList());
-        QVERIFY(!DataModule6->ADO_DB->inTransaction());
-        Form48->LineId = 0;
-        DbTestCase::cleanup();
+        DemoWindowsTestCase::init();
+        Windows::setUpProductionLog();
     }
 
     void claimedOnce_data()

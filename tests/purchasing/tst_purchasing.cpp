@@ -3,7 +3,6 @@
 // plant.
 #include "app/Catalog.h"
 #include "app/DBGrid.h"
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit3.h"
 #include "catalogs/Unit34.h"
@@ -17,6 +16,7 @@
 #include "purchasing/Unit65.h"
 #include "purchasing/Unit66.h"
 #include "tests/fixture/Fixture.h"
+#include "tests/fixture/Windows.h"
 #include "ui_Unit3.h"
 #include "ui_Unit34.h"
 #include "ui_Unit38.h"
@@ -32,19 +32,13 @@
 
 #include <QAction>
 
+using namespace Windows;
+
 namespace {
 
 // Demo rows.
 const int Sheet = 1, Pipe = 3, Bolt = 4, PaintBlue = 8, RawStore = 8;
 const int AutoRequest = 2, SentRequest = 3;
-
-QStringList boxTexts()
-{
-    QStringList out;
-    for (const auto &b : Platform::Testing::takeShownBoxes())
-        out << b.text;
-    return out;
-}
 
 QString value(const QString &sql)
 {
@@ -109,11 +103,6 @@ int drawnUpRequest()
     return request;
 }
 
-void dblClickCurrent(DBGrid *grid)
-{
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->currentIndex()).center());
-}
-
 // Runs `inRegister` with the register shown from the main menu.
 void withRegister(const std::function<void(Ui::TForm60 *)> &inRegister)
 {
@@ -165,19 +154,6 @@ void selectLines(const QList<int> &lines)
     QCOMPARE(grid->selectedRecords().size(), lines.size());
 }
 
-// Runs `inOrder` with the receipt order's line list shown, as its register shows it.
-void withOrder(int order, const std::function<void(Ui::TForm38 *)> &inOrder)
-{
-    Form38->Tag = 1;
-    Form38->OrderId = order;
-    Form38->spec_in->close();
-    Form38->spec_in->setParam(QStringLiteral("id_stock_in"), order);
-    Form38->spec_in->open();
-    Platform::Testing::onModal(QStringLiteral("TForm38"), [&](QDialog *) { inOrder(Form38->ui()); });
-    Platform::showModal(Form38);
-    Form38->spec_in->close();
-}
-
 // What the reserve does for a shortage of a bought material (a purchase line on an open automatic
 // request holding the item, or on a new one).
 void reserveShortage(int item, const QString &shortfall, int appSpec)
@@ -198,30 +174,10 @@ void reserveShortage(int item, const QString &shortfall, int appSpec)
 
 } // namespace
 
-class TestPurchasing final : public DbTestCase
+class TestPurchasing final : public DemoWindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
-    void init()
-    {
-        DbTestCase::init();
-        Fixture::loadDemo();
-    }
-
-    void cleanup()
-    {
-        QCOMPARE(Platform::Testing::shownInTransaction(), QStringList());
-        QCOMPARE(Platform::Testing::unscriptedModals(), QStringList());
-        QVERIFY(!DataModule6->ADO_DB->inTransaction());
-        DbTestCase::cleanup();
-    }
-
     // The demand report: material of unreleased request lines against stock on hand.
     void demandListsWhatProductionLacks()
     {
@@ -360,7 +316,7 @@ private Q_SLOTS:
                 .arg(RawStore)
                 .arg(Sheet);
         QCOMPARE(value(onHand), QStringLiteral("1500"));
-        withOrder(order, [&](Ui::TForm38 *orderLines) {
+        showReceiptOrder(order, [&](Ui::TForm38 *orderLines) {
             Platform::Testing::onModal(QStringLiteral("TForm65"), [&](QDialog *d) {
                 QCOMPARE(Form65->StockInId, order);
                 selectLines({first, second});

@@ -1,6 +1,5 @@
 // Printed production reports, the report window and its spreadsheet export, read back from the
 // PDF (pdftotext) and the .xlsx file (openpyxl) on a small fixture of shift records.
-#include "app/Startup.h"
 #include "reports/ReportRender.h"
 #include "reports/Unit15.h"
 #include "reports/Unit16.h"
@@ -69,7 +68,7 @@ int insertId(const QString &sql)
 
 } // namespace
 
-class TestReports : public DbTestCase
+class TestReports : public WindowsTestCase
 {
     Q_OBJECT
 
@@ -79,8 +78,7 @@ class TestReports : public DbTestCase
 private Q_SLOTS:
     void initTestCase()
     {
-        DbTestCase::initTestCase();
-        createWindows();
+        WindowsTestCase::initTestCase();
         Reports::setExportDirectory(m_exports.path());
     }
 

@@ -1,7 +1,6 @@
 // Production requests: the register, the header card, the line list and the line card, on the
 // demo plant (customers, staff, items with processes, RAL paints and two requests).
 #include "app/DBGrid.h"
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit3.h"
 #include "catalogs/Unit34.h"
@@ -11,6 +10,7 @@
 #include "requests/Unit43.h"
 #include "requests/Unit44.h"
 #include "tests/fixture/Fixture.h"
+#include "tests/fixture/Windows.h"
 #include "ui_Unit3.h"
 #include "ui_Unit34.h"
 #include "ui_Unit41.h"
@@ -20,6 +20,8 @@
 #include "ui_Unit5.h"
 
 #include <QAction>
+
+using namespace Windows;
 
 namespace {
 
@@ -31,14 +33,6 @@ QStringList sorted(QStringList list)
 {
     list.sort();
     return list;
-}
-
-QStringList boxTexts()
-{
-    QStringList out;
-    for (const auto &b : Platform::Testing::takeShownBoxes())
-        out << b.text;
-    return out;
 }
 
 // The request's lines as item/colour/count/price/cost/source/state, in the order they were made.
@@ -62,11 +56,6 @@ QString shipsOf(int request)
                               "mnf_app.app_spec_ship where id_app_doc=%1")
                    .arg(request))
         .toString();
-}
-
-void dblClickCurrent(DBGrid *grid)
-{
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->currentIndex()).center());
 }
 
 // Runs `inRegister` with the register shown from the main menu.
@@ -153,30 +142,10 @@ void expectLineCard(const Line &line, bool *closed = nullptr)
 
 } // namespace
 
-class TestRequests final : public DbTestCase
+class TestRequests final : public DemoWindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
-    void init()
-    {
-        DbTestCase::init();
-        Fixture::loadDemo();
-    }
-
-    void cleanup()
-    {
-        QCOMPARE(Platform::Testing::shownInTransaction(), QStringList());
-        QCOMPARE(Platform::Testing::unscriptedModals(), QStringList());
-        QVERIFY(!DataModule6->ADO_DB->inTransaction());
-        DbTestCase::cleanup();
-    }
-
     void menuShowsCustomerRequestsNewestFirst()
     {
         // A sub-request (blanks for a line of request 1) is not a customer request.

@@ -3,13 +3,13 @@
 // shift record's mode), the current production list and the material issue list.
 #include "app/Catalog.h"
 #include "app/DBGrid.h"
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "data/Action.h"
 #include "requests/Unit46.h"
 #include "requests/Unit47.h"
 #include "requests/Unit48.h"
 #include "tests/fixture/Fixture.h"
+#include "tests/fixture/Windows.h"
 #include "ui_Unit46.h"
 #include "ui_Unit47.h"
 #include "ui_Unit48.h"
@@ -21,6 +21,9 @@
 #include <future>
 #include <thread>
 
+using Fixture::text;
+using namespace Windows;
+
 namespace {
 
 // Demo rows: warehouses of blanks and raw material; sheet, pipe, a RAL paint, the bracket blank,
@@ -28,19 +31,6 @@ namespace {
 const int Blanks = 7, Raw = 8;
 const int Sheet = 1, Pipe = 3, Ral7024 = 7, Ral9016 = 5, BracketBlank = 9, Bracket = 11, Post = 12,
           ShelfBlank = 10, Shelf = 13;
-
-QString text(const QString &sql)
-{
-    return Fixture::scalar(sql).toString();
-}
-
-QStringList boxTexts()
-{
-    QStringList out;
-    for (const auto &b : Platform::Testing::takeShownBoxes())
-        out << b.text;
-    return out;
-}
 
 // A customer request with one line; returns the line.
 int newLine(int item, const QString &count, int colour)
@@ -229,31 +219,10 @@ private:
 
 } // namespace
 
-class TestReserve final : public DbTestCase
+class TestReserve final : public DemoWindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
-    void init()
-    {
-        DbTestCase::init();
-        Fixture::loadDemo();
-    }
-
-    void cleanup()
-    {
-        QCOMPARE(Platform::Testing::shownInTransaction(), QStringList());
-        QCOMPARE(Platform::Testing::unscriptedModals(), QStringList());
-        QVERIFY(!DataModule6->ADO_DB->inTransaction());
-        Form48->LineId = 0;
-        DbTestCase::cleanup();
-    }
-
     void decisionTree_data()
     {
         QTest::addColumn<QString>("kind");
@@ -652,7 +621,8 @@ private Q_SLOTS:
         QTest::newRow("no paint warehouse") << "5" << Raw << 0 << fill;
         QTest::newRow("unreadable") << "1,2,3" << Raw << Raw << "Неверное число: «1,2,3» в поле «Количество»";
         QTest::newRow("zero") << "0" << Raw << Raw << "Количество должно быть больше нуля!";
-        QTest::newRow("negative") << "-2" << Raw << Raw << "Поле «Количество»: число не может быть меньше нуля!";
+        QTest::newRow("negative") << "-2" << Raw << Raw
+                                  << "Поле «Количество»: число не может быть меньше нуля!";
         QTest::newRow("more than the line needs")
             << "10,5" << Raw << Raw << "Указано избыточное кол-во изделий!";
         // 12 free in each warehouse: enough over both, not at the one chosen.

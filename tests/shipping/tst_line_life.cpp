@@ -3,7 +3,6 @@
 // finished-goods warehouse and shipped to its customer.
 #include "app/Catalog.h"
 #include "app/DBGrid.h"
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit3.h"
 #include "catalogs/Unit34.h"
@@ -22,6 +21,7 @@
 #include "shopfloor/Unit11.h"
 #include "shopfloor/Unit45.h"
 #include "tests/fixture/Fixture.h"
+#include "tests/fixture/Windows.h"
 #include "ui_Unit11.h"
 #include "ui_Unit3.h"
 #include "ui_Unit34.h"
@@ -50,6 +50,9 @@
 #include <QAction>
 #include <QDate>
 
+using Fixture::text;
+using namespace Windows;
+
 namespace {
 
 // Demo rows: the shelving post is made from profile pipe in three operations ("Резка" 8,
@@ -57,19 +60,6 @@ namespace {
 const int Raw = 8, Finished = 6, WeldingShop = 4;
 const int Pipe = 3, Ral5005 = 8, Post = 12;
 const int Planner = 2, Worker = 5, Customer = 3;
-
-QString text(const QString &sql)
-{
-    return Fixture::scalar(sql).toString();
-}
-
-QStringList boxTexts()
-{
-    QStringList out;
-    for (const auto &b : Platform::Testing::takeShownBoxes())
-        out << b.text;
-    return out;
-}
 
 // count/reserve of a stock row.
 QString stock(int warehouse, int item, int colour = 0)
@@ -89,31 +79,14 @@ QString lineState(int line)
 
 } // namespace
 
-class TestLineLife final : public DbTestCase
+class TestLineLife final : public DemoWindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
     void init()
     {
-        DbTestCase::init();
-        Fixture::loadDemo();
-        Form45->CurrentShift = 1;
-        Form45->LoginName = QStringLiteral("sys");
-        DataModule6->Smena1->setParam(QStringLiteral("OK"), QStringLiteral("ta"));
-    }
-
-    void cleanup()
-    {
-        QCOMPARE(Platform::Testing::shownInTransaction(), QStringList());
-        QCOMPARE(Platform::Testing::unscriptedModals(), QStringList());
-        QVERIFY(!DataModule6->ADO_DB->inTransaction());
-        DbTestCase::cleanup();
+        DemoWindowsTestCase::init();
+        Windows::setUpProductionLog();
     }
 
     void fromDraftToShipped()
@@ -208,27 +181,16 @@ private Q_SLOTS:
         // Shift records through every operation, 2 hours each: pipe at the first, paint at
         // "Покраска", 3 "Готово" after the last.
         const QStringList after = {QStringLiteral("2/0"), QStringLiteral("2/0"), QStringLiteral("3/10")};
+        ShiftEntry e;
+        e.worker = Worker;
+        e.product = Post;
+        e.line = line;
+        e.hours = QStringLiteral("2");
         for (int op = 0; op < 3; ++op) {
-            Platform::Testing::onModal(QStringLiteral("TForm11"), [&](QDialog *) {
-                Ui::TForm11 *ui = Form11->ui();
-                ui->DTimeP->setDate(QDate::currentDate());
-                ui->LCB_id_doc->setKeyValue(Post);
-                Q_EMIT ui->LCB_id_doc->activated(ui->LCB_id_doc->currentIndex());
-                ui->LCB_id_doc_item->setKeyValue(line);
-                Q_EMIT ui->LCB_id_doc_item->activated(ui->LCB_id_doc_item->currentIndex());
-                Platform::Testing::onModal(QStringLiteral("TForm5"), [](QDialog *) {
-                    QVERIFY(DataModule6->workers->locate(QStringLiteral("id"), Worker));
-                    Form5->ui()->Button2->click();
-                });
-                ui->Button3->click();
-                ui->Edit6->setText(QStringLiteral("2"));
-                ui->Edit4->setText(QStringLiteral("0"));
+            withShiftRecord(e, [](Ui::TForm11 *ui) {
                 ui->Button1->click();
                 QVERIFY(Form11->RecordId > 0);
-                if (Form11->isVisible())
-                    ui->Button2->click();
             });
-            Form45->Button1Click();
             QCOMPARE(boxTexts(), QStringList());
             QCOMPARE(lineState(line), after[op]);
         }

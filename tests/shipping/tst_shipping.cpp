@@ -1,7 +1,6 @@
 // Shipping requests and shipments: the register, the header card, the lines with their
 // shipment, the finished production to choose from and the quantity dialog; on the demo plant.
 #include "app/DBGrid.h"
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit34.h"
 #include "catalogs/Unit5.h"
@@ -12,6 +11,7 @@
 #include "shipping/Unit70.h"
 #include "shipping/Unit71.h"
 #include "tests/fixture/Fixture.h"
+#include "tests/fixture/Windows.h"
 #include "ui_Unit34.h"
 #include "ui_Unit5.h"
 #include "ui_Unit50.h"
@@ -24,23 +24,13 @@
 
 #include <QAction>
 
+using Fixture::text;
+using namespace Windows;
+
 namespace {
 
 const int FinishedStore = 6, Shelf = 13, Ral7024 = 7, Ral5005 = 8;
 const int Planner = 2, Customer = 1, OwnNeeds = 7777;
-
-QString text(const QString &sql)
-{
-    return Fixture::scalar(sql).toString();
-}
-
-QStringList boxTexts()
-{
-    QStringList out;
-    for (const auto &b : Platform::Testing::takeShownBoxes())
-        out << b.text;
-    return out;
-}
 
 int newRequest()
 {
@@ -157,24 +147,12 @@ QString orderState(int order)
 // warehouse.
 void withLines(int mode, int order, const std::function<void(Ui::TForm69 *)> &inLines)
 {
-    const auto inRegister = [&](QDialog *) {
+    withShipmentRegister(mode, [&] {
         QCOMPARE(Form67->Tag, mode);
         QCOMPARE(Form67->ui()->Button1->isVisible(), mode == 32);
-        QVERIFY(Form67->stock_out->locate(QStringLiteral("id"), order));
-        Platform::Testing::onModal(QStringLiteral("TForm69"), [&](QDialog *) { inLines(Form69->ui()); });
-        Q_EMIT Form67->ui()->DBGridEh1->dblClick();
+        openShipmentLines(order, inLines);
         QVERIFY(!Form69->app_spec->active());
-    };
-    if (mode == 32) {
-        Platform::Testing::onModal(QStringLiteral("TForm67"), inRegister);
-        Form1->item(QStringLiteral("N32"))->trigger();
-    } else {
-        Platform::Testing::onModal(QStringLiteral("TForm50"), [&](QDialog *) {
-            Platform::Testing::onModal(QStringLiteral("TForm67"), inRegister);
-            Form50->ui()->Button3->click();
-        });
-        Form1->item(QStringLiteral("N14"))->trigger();
-    }
+    });
     QVERIFY(!Form67->stock_out->active());
 }
 
@@ -209,30 +187,10 @@ void addInWindow(int request, int colour, const QString &quantity, bool chooseWa
 
 } // namespace
 
-class TestShipping final : public DbTestCase
+class TestShipping final : public DemoWindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
-    void init()
-    {
-        DbTestCase::init();
-        Fixture::loadDemo();
-    }
-
-    void cleanup()
-    {
-        QCOMPARE(Platform::Testing::shownInTransaction(), QStringList());
-        QCOMPARE(Platform::Testing::unscriptedModals(), QStringList());
-        QVERIFY(!DataModule6->ADO_DB->inTransaction());
-        DbTestCase::cleanup();
-    }
-
     void headerCardChoosesCustomerAndEmployee()
     {
         Platform::Testing::onModal(QStringLiteral("TForm67"), [](QDialog *) {

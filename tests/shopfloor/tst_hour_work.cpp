@@ -1,6 +1,5 @@
 // Auxiliary and average-piecework hours: the day list TForm76, the record card TForm77, the
 // monthly rate recalculation and the timesheet cells they keep.
-#include "app/Startup.h"
 #include "catalogs/Unit28.h"
 #include "catalogs/Unit5.h"
 #include "shopfloor/Unit45.h"
@@ -126,18 +125,12 @@ int records()
 
 } // namespace
 
-class TestHourWork final : public DbTestCase
+class TestHourWork final : public WindowsTestCase
 {
     Q_OBJECT
     Plant m_plant;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
     void init()
     {
         DbTestCase::init();

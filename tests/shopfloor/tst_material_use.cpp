@@ -1,5 +1,4 @@
 // Material use of a shift record: TForm24 against the norm and the batches.
-#include "app/Startup.h"
 #include "shopfloor/Unit24.h"
 #include "tests/fixture/Fixture.h"
 #include "ui_Unit24.h"
@@ -104,16 +103,10 @@ QString used(const Record &r)
 
 } // namespace
 
-class TestMaterialUse final : public DbTestCase
+class TestMaterialUse final : public WindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
     void theNormLessWhatIsEntered()
     {
         const Record r = makeRecord(QStringLiteral("20"), QStringLiteral("100"));

@@ -2,13 +2,13 @@
 // consumes material and paint, fills the timesheet, is shared among a crew and accepted by
 // planners; bad input and stale windows write nothing.
 #include "app/DBGrid.h"
-#include "app/Startup.h"
 #include "catalogs/Unit5.h"
 #include "data/Connection.h"
 #include "shopfloor/Unit11.h"
 #include "shopfloor/Unit24.h"
 #include "shopfloor/Unit45.h"
 #include "tests/fixture/Fixture.h"
+#include "tests/fixture/Windows.h"
 #include "ui_Unit11.h"
 #include "ui_Unit45.h"
 #include "ui_Unit5.h"
@@ -17,115 +17,44 @@
 
 #include <QDate>
 
+using Fixture::text;
+using namespace Windows;
+
 namespace {
 
-// Product 3 ("Кронштейн") is made from material 1 (2 kg a piece) and painted with paint 2
-// (0,5 kg a piece) through "Резка" (first), "Покраска" and "Упаковка". Line 101 of 10 pieces is in
-// production with its material and paint released from warehouse 1.
-const int Product = 3, Material = 1, Paint = 2, Line = 101;
-const int Ivanov = 1, Petrov = 2, Sidorov = 3;
+using namespace Windows::Shop;
 
+// The shop floor with the paint operation's type spelled in small letters between spaces, and a
+// second raw-material warehouse holding 50 of the material.
 const char *PlantSql = R"SQL(
+update mnf_operation.operation_type set s_caption=' покраска ' where id=2;
 insert into cmn_department.department(id, s_caption, id_parent, type, s_type) values
-    (1, 'Склад сырья', 0, 2, 'Склад сырья'), (2, 'Цех', 0, -1, ''), (3, 'Склад второй', 0, 2, 'Склад сырья');
-insert into hrms_staffpos.staffpos(id, s_caption, id_department) values (1, 'Рабочий', 2);
-insert into adm_role.roles(id, s_name, s_caption, b_active) values (1, 'worker', 'Рабочий', true);
-insert into cmn_contractor.person(id, s_caption, s_second_name, id_staffpos, id_department, id_role) values
-    (1, 'Иванов Иван', 'Иванов', 1, 2, 1), (2, 'Петров Пётр', 'Петров', 1, 2, 1),
-    (3, 'Сидоров Сидор', 'Сидоров', 1, 2, 1);
-insert into cmn_inventory_items.inventory_items(id, marka, id_type, id_msm, massa, ral_cons, ral) values
-    (1, 'Лист', 0, 1, 0, 0, false), (2, 'RAL 9016', 3, 1, 0, 0, false),
-    (3, 'Кронштейн', 2, 4, 2, 0.5, true);
-insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values (1, 'Кронштейн', 3, 1);
-insert into mnf_operation.operation_type(id, s_caption) values (1, 'Резка'), (2, ' покраска '), (3, 'Упаковка');
-insert into mnf_operation.operation(id, id_proc_tech, id_type, id_state, price, orderby) values
-    (1, 1, 1, 0, 10, 1), (2, 1, 2, 0, 5.5, 2), (3, 1, 3, 0, 2, 3);
-insert into mnf_app.app_doc(id, id_jur_person, id_person) values (101, 7777, 1);
-insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, id_ral, id_gds, price, state, accept) values
-    (101, 101, 3, 10, 2, 1, 100, 2, true);
-insert into mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, cnt, orderby) values
-    (101, 1, 1, 10, 1), (101, 1, 2, 10, 2), (101, 1, 3, 10, 3);
-insert into stk_stocks.stock(id_stock, id_ii, count, reserve) values (1, 1, 100, 20), (1, 2, 10, 5), (3, 1, 50, 0);
-insert into stk_stocks.spec_out(id_gds, id_stock, cnt_gds, accept, id_app_doc, id_app_spec) values
-    (1, 1, 20, true, 101, 101), (2, 1, 5, true, 101, 101);
+    (3, 'Склад второй', 0, 2, 'Склад сырья');
+insert into stk_stocks.stock(id_stock, id_ii, count, reserve) values (3, 1, 50, 0);
 )SQL";
-
-QString str(const QString &sql)
-{
-    return Fixture::scalar(sql).toString();
-}
-
-QStringList boxTexts()
-{
-    QStringList out;
-    for (const auto &b : Platform::Testing::takeShownBoxes())
-        out << b.text;
-    return out;
-}
 
 // What a record's line and stock look like: line done/state, operations' done, material and
 // paint count/reserve at warehouse 1.
 QString lineState()
 {
-    return str(QStringLiteral(
+    return text(QStringLiteral(
         "select (select done::float8 || '/' || state from mnf_app.app_spec where id=101) || ' ops ' || "
         "(select string_agg(done::float8::text, ',' order by orderby) from mnf_proc_tech.tp_operation "
         "where app_spec_id=101) || ' stock ' || (select string_agg(count::float8 || '/' || "
         "reserve::float8, ',' order by id_ii) from stk_stocks.stock where id_stock=1)"));
 }
 
-void chooseWorkerInList(int person)
-{
-    Platform::Testing::onModal(QStringLiteral("TForm5"), [=](QDialog *) {
-        QCOMPARE(Form5->Tag, 11);
-        QVERIFY(DataModule6->workers->locate(QStringLiteral("id"), person));
-        Form5->ui()->Button2->click();
-    });
-}
-
-struct Entry
-{
-    int worker = Ivanov;
-    QString pieces;
-    QString hours = QStringLiteral("8");
-    QString rejects = QStringLiteral("0");
-    QDate day = QDate::currentDate();
-    int line = Line;
-    int product = Product;
-};
-
-// Fills the entry window as a foreman does: product, line, worker, pieces, hours, rejects.
-void fill(Ui::TForm11 *ui, const Entry &e)
-{
-    ui->DTimeP->setDate(e.day);
-    ui->LCB_id_doc->setKeyValue(e.product);
-    Q_EMIT ui->LCB_id_doc->activated(ui->LCB_id_doc->currentIndex());
-    ui->LCB_id_doc_item->setKeyValue(e.line);
-    Q_EMIT ui->LCB_id_doc_item->activated(ui->LCB_id_doc_item->currentIndex());
-    chooseWorkerInList(e.worker);
-    ui->Button3->click();
-    if (!e.pieces.isNull())
-        ui->Edit3->setText(e.pieces);
-    ui->Edit6->setText(e.hours);
-    ui->Edit4->setText(e.rejects);
-}
-
 // "Добавить" in the log, the entry window filled, "Запись", then `after` (crew work) before it
 // closes with "Выход" unless `after` closed it. Returns the saved record's id (0 if none).
-int addRecord(const Entry &e, const std::function<void(Ui::TForm11 *)> &after = {})
+int addRecord(const ShiftEntry &e, const std::function<void(Ui::TForm11 *)> &after = {})
 {
     int id = 0;
-    Platform::Testing::onModal(QStringLiteral("TForm11"), [&](QDialog *) {
-        Ui::TForm11 *ui = Form11->ui();
-        fill(ui, e);
+    withShiftRecord(e, [&](Ui::TForm11 *ui) {
         ui->Button1->click();
         id = Form11->RecordId;
         if (after)
             after(ui);
-        if (Form11->isVisible())
-            ui->Button2->click();
     });
-    Form45->Button1Click();
     return id;
 }
 
@@ -139,38 +68,22 @@ QString connectionStringAsAdmin()
 
 } // namespace
 
-class TestShiftRecords final : public DbTestCase
+class TestShiftRecords final : public CheckedWindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
     void init()
     {
         DbTestCase::init();
+        Shop::load();
         SQL_EXEC(QString::fromUtf8(PlantSql));
-        Form45->CurrentShift = 1;
-        Form45->LoginName = QStringLiteral("sys");
-        // What the login sets: every record of the day, accepted or not.
-        DataModule6->Smena1->setParam(QStringLiteral("OK"), QStringLiteral("ta"));
-    }
-
-    void cleanup()
-    {
-        QCOMPARE(Platform::Testing::shownInTransaction(), QStringList());
-        QCOMPARE(Platform::Testing::unscriptedModals(), QStringList());
-        DbTestCase::cleanup();
     }
 
     // A line of 10 through three operations: material at the first, paint at "Покраска", the
     // last makes it "Готово"; the line's done counts the operation in progress.
     void lineThroughThreeOperations()
     {
-        Entry e;
+        ShiftEntry e;
         e.pieces = QStringLiteral("4");
         QVERIFY(addRecord(e) > 0);
         QCOMPARE(boxTexts(), QStringList());
@@ -185,11 +98,11 @@ private Q_SLOTS:
         QCOMPARE(lineState(), QStringLiteral("10/3 ops 10,10,10 stock 80/0,5/0"));
         QCOMPARE(boxTexts(), QStringList());
         // The records: operation, rate, pieces, shift, state, material; the other warehouse untouched.
-        QCOMPARE(str(QStringLiteral("select string_agg(o_id || ':' || cena::float8 || ':' || kol_vo::float8 "
-                                    "|| ':' || smena || ':' || btrim(ok) || ':' || id_gds_use, ' ' order by "
-                                    "id) from accounts_dep.smena")),
+        QCOMPARE(text(QStringLiteral("select string_agg(o_id || ':' || cena::float8 || ':' || kol_vo::float8 "
+                                     "|| ':' || smena || ':' || btrim(ok) || ':' || id_gds_use, ' ' order by "
+                                     "id) from accounts_dep.smena")),
                  QStringLiteral("1:10:4:1:no:1 1:10:6:1:no:1 2:5.5:10:1:no:1 3:2:10:1:no:1"));
-        QCOMPARE(str(QStringLiteral("select count::float8 from stk_stocks.stock where id_stock=3")),
+        QCOMPARE(text(QStringLiteral("select count::float8 from stk_stocks.stock where id_stock=3")),
                  QStringLiteral("50"));
         // The finished line is gone from the entry window's lists.
         Form11->app_spec->open();
@@ -201,25 +114,25 @@ private Q_SLOTS:
     // 24 h is refused.
     void hoursAddUpInTheTimesheet()
     {
-        Entry e;
+        ShiftEntry e;
         e.pieces = QStringLiteral("2");
         e.hours = QStringLiteral("5");
         addRecord(e);
         e.hours = QStringLiteral("3");
         addRecord(e);
         const int day = QDate::currentDate().day();
-        QCOMPARE(str(QStringLiteral(
-                         "select count(*) || ':' || sum(d%1) || ':' || min(smena) || ':' || min(i_type) "
-                         "from accounts_dep.h_tabel where w_id=%2")
-                         .arg(day)
-                         .arg(Ivanov)),
+        QCOMPARE(text(QStringLiteral(
+                          "select count(*) || ':' || sum(d%1) || ':' || min(smena) || ':' || min(i_type) "
+                          "from accounts_dep.h_tabel where w_id=%2")
+                          .arg(day)
+                          .arg(Ivanov)),
                  QStringLiteral("1:8:1:0"));
         e.hours = QStringLiteral("17");
         QCOMPARE(addRecord(e), 0);
         QVERIFY(boxTexts().join(QString()).contains(QStringLiteral("больше 24 часов")));
-        QCOMPARE(str(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("2"));
+        QCOMPARE(text(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("2"));
         QCOMPARE(
-            str(QStringLiteral("select d%1 from accounts_dep.h_tabel where w_id=%2").arg(day).arg(Ivanov)),
+            text(QStringLiteral("select d%1 from accounts_dep.h_tabel where w_id=%2").arg(day).arg(Ivanov)),
             QStringLiteral("8"));
     }
 
@@ -227,7 +140,7 @@ private Q_SLOTS:
     // each person gets a record and a timesheet cell, and the line's progress is counted once.
     void crewSharesTheRecord()
     {
-        Entry e;
+        ShiftEntry e;
         e.pieces = QStringLiteral("10");
         e.rejects = QStringLiteral("2");
         e.hours = QStringLiteral("7");
@@ -244,23 +157,23 @@ private Q_SLOTS:
         QVERIFY(id > 0);
         QCOMPARE(boxTexts(), QStringList());
         QCOMPARE(
-            str(QStringLiteral("select string_agg(w_id || ':' || kol_vo::float8 || ':' || brak || ':' || "
-                               "time, ' ' order by w_id) from accounts_dep.smena")),
+            text(QStringLiteral("select string_agg(w_id || ':' || kol_vo::float8 || ':' || brak || ':' || "
+                                "time, ' ' order by w_id) from accounts_dep.smena")),
             QStringLiteral("1:3.6668:1:7 2:3.6666:1:7 3:2.6666:0:7"));
         QCOMPARE(
-            str(QStringLiteral("select sum(kol_vo)::float8 || ':' || sum(brak) || ':' || "
-                               "sum((kol_vo-brak)*cena)::float8 || ':' || count(distinct o_id) || ':' || "
-                               "count(distinct id_doc_item) from accounts_dep.smena")),
+            text(QStringLiteral("select sum(kol_vo)::float8 || ':' || sum(brak) || ':' || "
+                                "sum((kol_vo-brak)*cena)::float8 || ':' || count(distinct o_id) || ':' || "
+                                "count(distinct id_doc_item) from accounts_dep.smena")),
             QStringLiteral("10:2:80:1:1"));
         QCOMPARE(lineState(), QStringLiteral("0/2 ops 10,0,0 stock 80/0,10/5"));
-        QCOMPARE(str(QStringLiteral("select string_agg(w_id || ':' || d%1, ' ' order by w_id) from "
-                                    "accounts_dep.h_tabel")
-                         .arg(QDate::currentDate().day())),
+        QCOMPARE(text(QStringLiteral("select string_agg(w_id || ':' || d%1, ' ' order by w_id) from "
+                                     "accounts_dep.h_tabel")
+                          .arg(QDate::currentDate().day())),
                  QStringLiteral("1:7 2:7 3:7"));
-        QCOMPARE(str(QStringLiteral("select count(*) from accounts_dep.person_temp")), QStringLiteral("0"));
+        QCOMPARE(text(QStringLiteral("select count(*) from accounts_dep.person_temp")), QStringLiteral("0"));
         // Sharing again changes nothing.
         SQL_EXEC(QStringLiteral("select accounts_dep.divide_between_person(%1)").arg(id));
-        QCOMPARE(str(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("3"));
+        QCOMPARE(text(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("3"));
     }
 
     // A crew member who would pass 24 hours that day: the sharing is refused whole and the crew
@@ -269,7 +182,7 @@ private Q_SLOTS:
     {
         SQL_EXEC(QStringLiteral("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, kol_vo, time, "
                                 "id_doc, id_doc_item) values (current_date, 2, 3, 1, 2, 1, 20, 101, 101)"));
-        Entry e;
+        ShiftEntry e;
         e.pieces = QStringLiteral("4");
         e.hours = QStringLiteral("8");
         addRecord(e, [](Ui::TForm11 *ui) {
@@ -283,15 +196,15 @@ private Q_SLOTS:
             QVERIFY(Form11->isVisible());
             QCOMPARE(Form11->fio_smena_gds->recordCount(), 1);
         });
-        QCOMPARE(str(QStringLiteral("select string_agg(w_id || ':' || kol_vo::float8, ' ' order by id) from "
-                                    "accounts_dep.smena")),
+        QCOMPARE(text(QStringLiteral("select string_agg(w_id || ':' || kol_vo::float8, ' ' order by id) from "
+                                     "accounts_dep.smena")),
                  QStringLiteral("2:1 1:4"));
     }
 
     // "Выход" discards a crew that was not shared; the record stays as saved.
     void exitDiscardsUnsharedCrew()
     {
-        Entry e;
+        ShiftEntry e;
         e.pieces = QStringLiteral("3");
         addRecord(e, [](Ui::TForm11 *ui) {
             // The saved record's material use opens for it.
@@ -311,8 +224,8 @@ private Q_SLOTS:
             chooseWorkerInList(Sidorov);
             ui->Button7->click();
         });
-        QCOMPARE(str(QStringLiteral("select count(*) from accounts_dep.person_temp")), QStringLiteral("0"));
-        QCOMPARE(str(QStringLiteral(
+        QCOMPARE(text(QStringLiteral("select count(*) from accounts_dep.person_temp")), QStringLiteral("0"));
+        QCOMPARE(text(QStringLiteral(
                      "select string_agg(w_id || ':' || kol_vo::float8, ' ') from accounts_dep.smena")),
                  QStringLiteral("1:3"));
     }
@@ -364,7 +277,7 @@ private Q_SLOTS:
         QFETCH(QString, hours);
         QFETCH(QString, rejects);
         QFETCH(QString, message);
-        Entry e;
+        ShiftEntry e;
         e.pieces = pieces;
         e.hours = hours;
         e.rejects = rejects;
@@ -379,17 +292,17 @@ private Q_SLOTS:
         QCOMPARE(id, 0);
         QCOMPARE(boxTexts(), QStringList{message});
         QCOMPARE(lineState(), before);
-        QCOMPARE(str(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("0"));
-        QCOMPARE(str(QStringLiteral("select count(*) from accounts_dep.h_tabel")), QStringLiteral("0"));
+        QCOMPARE(text(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("0"));
+        QCOMPARE(text(QStringLiteral("select count(*) from accounts_dep.h_tabel")), QStringLiteral("0"));
     }
 
     // Two foremen on one line: the second window was opened before the first one saved.
     void staleWindowIsRefused()
     {
-        Entry e;
+        ShiftEntry e;
         Platform::Testing::onModal(QStringLiteral("TForm11"), [&](QDialog *) {
             Ui::TForm11 *ui = Form11->ui();
-            fill(ui, e); // the window reads 10 to do at "Резка"
+            fillShiftRecord(ui, e); // the window reads 10 to do at "Резка"
             // Meanwhile another workstation records 6 pieces on the line.
             Fixture::adminExec(QStringLiteral(
                 "update mnf_app.app_spec set done=done+6 where id=101; update mnf_proc_tech.tp_operation set "
@@ -409,7 +322,7 @@ private Q_SLOTS:
             ui->Button2->click();
         });
         Form45->Button1Click();
-        QCOMPARE(str(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("0"));
+        QCOMPARE(text(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("0"));
         QCOMPARE(lineState(), QStringLiteral("0/2 ops 10,0,0 stock 100/20,10/5"));
     }
 
@@ -423,7 +336,7 @@ private Q_SLOTS:
         other.begin();
         other.query(QStringLiteral("select id from mnf_app.app_spec where id=101 for update"));
         SQL_EXEC(QStringLiteral("set lock_timeout = '300ms'"));
-        Entry e;
+        ShiftEntry e;
         e.pieces = QStringLiteral("10");
         QCOMPARE(addRecord(e), 0);
         const QStringList boxes = boxTexts();
@@ -431,7 +344,7 @@ private Q_SLOTS:
         QVERIFY2(boxes.first().contains(QStringLiteral("lock")), qPrintable(boxes.first()));
         other.rollback();
         SQL_EXEC(QStringLiteral("set lock_timeout = 0"));
-        QCOMPARE(str(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("0"));
+        QCOMPARE(text(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("0"));
         QCOMPARE(lineState(), QStringLiteral("0/2 ops 0,0,0 stock 100/20,10/5"));
         QVERIFY(addRecord(e) > 0);
     }
@@ -441,7 +354,7 @@ private Q_SLOTS:
     // operation; each line's material is consumed where it was released from.
     void surplusPiecesMakeANewLine()
     {
-        Entry e;
+        ShiftEntry e;
         e.pieces = QStringLiteral("12");
         // Another open line of the product: every line must be done first.
         SQL_EXEC(
@@ -456,7 +369,7 @@ private Q_SLOTS:
         Platform::Testing::answerNext(QMessageBox::No);
         QCOMPARE(addRecord(e), 0);
         QCOMPARE(boxTexts().size(), 1);
-        QCOMPARE(str(QStringLiteral("select count(*) from mnf_app.app_spec")), QStringLiteral("1"));
+        QCOMPARE(text(QStringLiteral("select count(*) from mnf_app.app_spec")), QStringLiteral("1"));
 
         Platform::Testing::answerNext(QMessageBox::Yes);
         Platform::Testing::onModal(QStringLiteral("TForm72"), [](QDialog *) {
@@ -474,16 +387,16 @@ private Q_SLOTS:
                                  "Указано больше требуемого кол-во изделий, списать МТР со склада?")});
         QCOMPARE(lineState(), QStringLiteral("0/2 ops 10,0,0 stock 80/0,10/6"));
         QCOMPARE(
-            str(QStringLiteral(
+            text(QStringLiteral(
                 "select a.cnt::float8 || '/' || a.done::float8 || '/' || a.state || ' ops ' || "
                 "string_agg(t.done::float8::text, ',' order by t.orderby) from mnf_app.app_spec a "
                 "join mnf_proc_tech.tp_operation t on t.app_spec_id=a.id where a.id<>101 group by a.id")),
             QStringLiteral("2/0/2 ops 2,0,0"));
         QCOMPARE(
-            str(QStringLiteral(
+            text(QStringLiteral(
                 "select count::float8 || '/' || reserve::float8 from stk_stocks.stock where id_stock=3")),
             QStringLiteral("46/0"));
-        QCOMPARE(str(QStringLiteral("select kol_vo::float8 || '/' || id_doc_item from accounts_dep.smena")),
+        QCOMPARE(text(QStringLiteral("select kol_vo::float8 || '/' || id_doc_item from accounts_dep.smena")),
                  QStringLiteral("12/101"));
     }
 
@@ -494,7 +407,7 @@ private Q_SLOTS:
         SQL_EXEC(QStringLiteral("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, kol_vo, time, "
                                 "id_doc, id_doc_item) values (current_date, 2, 3, 1, 1, 1, 20, 101, 101)"));
         const QString before = lineState();
-        Entry e;
+        ShiftEntry e;
         e.pieces = QStringLiteral("12");
         Platform::Testing::answerNext(QMessageBox::Yes);
         Platform::Testing::onModal(QStringLiteral("TForm72"), [](QDialog *) {
@@ -507,18 +420,18 @@ private Q_SLOTS:
         QCOMPARE(boxes.size(), 2);
         QVERIFY(boxes[1].contains(QStringLiteral("больше 24 часов")));
         QCOMPARE(lineState(), before);
-        QCOMPARE(str(QStringLiteral("select count(*) from mnf_app.app_spec")), QStringLiteral("1"));
-        QCOMPARE(str(QStringLiteral("select count::float8 || '/' || reserve::float8 from stk_stocks.stock "
-                                    "where id_stock=3")),
+        QCOMPARE(text(QStringLiteral("select count(*) from mnf_app.app_spec")), QStringLiteral("1"));
+        QCOMPARE(text(QStringLiteral("select count::float8 || '/' || reserve::float8 from stk_stocks.stock "
+                                     "where id_stock=3")),
                  QStringLiteral("50/0"));
-        QCOMPARE(str(QStringLiteral("select count(*) from stk_stocks.spec_out")), QStringLiteral("2"));
+        QCOMPARE(text(QStringLiteral("select count(*) from stk_stocks.spec_out")), QStringLiteral("2"));
     }
 
     // A line whose material has no release record: the stock stays, the record is saved.
     void lineWithoutReleaseRecord()
     {
         SQL_EXEC(QStringLiteral("delete from stk_stocks.spec_out"));
-        Entry e;
+        ShiftEntry e;
         e.pieces = QStringLiteral("10");
         QVERIFY(addRecord(e) > 0);
         QCOMPARE(boxTexts(), QStringList());
@@ -529,11 +442,11 @@ private Q_SLOTS:
     void noPendingOperation()
     {
         SQL_EXEC(QStringLiteral("update mnf_proc_tech.tp_operation set done=cnt"));
-        Entry e;
+        ShiftEntry e;
         e.pieces = QStringLiteral("3");
         QCOMPARE(addRecord(e), 0);
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("По строке нет невыполненных операций!")});
-        QCOMPARE(str(QStringLiteral("select done::float8 || '/' || state from mnf_app.app_spec")),
+        QCOMPARE(text(QStringLiteral("select done::float8 || '/' || state from mnf_app.app_spec")),
                  QStringLiteral("0/2"));
     }
 
@@ -547,7 +460,7 @@ private Q_SLOTS:
             "3, 1, 2, 10, 5, 'no', 101, 101); insert into accounts_dep.smena_gds_use(id_smena, id_gds_use, "
             "f_qty_use) values (501, 1, 8)"));
         const auto okOf = [](int id) {
-            return str(QStringLiteral("select btrim(ok) from accounts_dep.smena where id=%1").arg(id));
+            return text(QStringLiteral("select btrim(ok) from accounts_dep.smena where id=%1").arg(id));
         };
         Platform::Testing::onModal(QStringLiteral("TForm45"), [&](QDialog *) {
             Dataset *set = DataModule6->Smena1;
@@ -589,9 +502,9 @@ private Q_SLOTS:
         });
         Platform::showModal(Form45);
         // The server's acceptance is idempotent.
-        QCOMPARE(str(QStringLiteral("select accounts_dep.smena__accept_row_hwo(501)")), QStringLiteral("0"));
+        QCOMPARE(text(QStringLiteral("select accounts_dep.smena__accept_row_hwo(501)")), QStringLiteral("0"));
         SQL_EXEC(QStringLiteral("update accounts_dep.smena set ok='да' where id=502"));
-        QCOMPARE(str(QStringLiteral("select accounts_dep.smena__accept_row_hwo(502)")), QStringLiteral("0"));
+        QCOMPARE(text(QStringLiteral("select accounts_dep.smena__accept_row_hwo(502)")), QStringLiteral("0"));
     }
 
     // Over the ODBC driver: the save's writes sent together in one request, and the timesheet

@@ -1,7 +1,6 @@
 // Timesheets: the rebuild from shift records, the monthly views with money, the printed
 // timesheet and its spreadsheet export.
 #include "app/DBGrid.h"
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "reports/ReportRender.h"
 #include "reports/Unit15.h"
@@ -52,7 +51,7 @@ QString days(int from, int to)
 
 } // namespace
 
-class TestTimesheets : public DbTestCase
+class TestTimesheets : public WindowsTestCase
 {
     Q_OBJECT
 
@@ -77,8 +76,7 @@ class TestTimesheets : public DbTestCase
 private Q_SLOTS:
     void initTestCase()
     {
-        DbTestCase::initTestCase();
-        createWindows();
+        WindowsTestCase::initTestCase();
         Reports::setExportDirectory(m_exports.path());
     }
 

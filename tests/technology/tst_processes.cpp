@@ -1,5 +1,4 @@
 // Technological processes: the list, the process card and the operation card.
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit3.h"
 #include "catalogs/Unit8.h"
@@ -128,16 +127,10 @@ void withProcesses(const std::function<void()> &inList)
 
 } // namespace
 
-class TestProcesses final : public DbTestCase
+class TestProcesses final : public WindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
     void buildAProcessWithOperations()
     {
         const Plant p = plant();

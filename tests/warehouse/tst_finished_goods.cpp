@@ -1,10 +1,10 @@
 // Finished-goods warehouse and receipts: the stock window, the receipt order register, the new
 // order card and the receipt content with its save into stock; on the demo plant.
 #include "app/DBGrid.h"
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "data/Action.h"
 #include "tests/fixture/Fixture.h"
+#include "tests/fixture/Windows.h"
 #include "ui_Unit50.h"
 #include "ui_Unit51.h"
 #include "ui_Unit53.h"
@@ -16,23 +16,13 @@
 
 #include <QAction>
 
+using Fixture::text;
+using namespace Windows;
+
 namespace {
 
 const int FinishedStore = 6, BlankStore = 7, WeldingShop = 4;
 const int Shelf = 13, Ral7024 = 7, Ral5005 = 8;
-
-QString text(const QString &sql)
-{
-    return Fixture::scalar(sql).toString();
-}
-
-QStringList boxTexts()
-{
-    QStringList out;
-    for (const auto &b : Platform::Testing::takeShownBoxes())
-        out << b.text;
-    return out;
-}
 
 // A finished request line of shelves in a colour: `done` pieces made, the material cost (blanks
 // and paint, with its paint issue line) and shift records at the given piece rates.
@@ -96,25 +86,18 @@ QString shelves()
         "order by id_stock, id_ral), '') from stk_stocks.stock where id_ii=13"));
 }
 
-// The warehouse window from the menu, its register from "Приход".
+// The register; closing the windows closes their tables.
 void withRegister(const std::function<void(Ui::TForm51 *)> &inRegister)
 {
-    Platform::Testing::onModal(QStringLiteral("TForm50"), [&](QDialog *) {
-        Platform::Testing::onModal(QStringLiteral("TForm51"), [&](QDialog *) { inRegister(Form51->ui()); });
-        Form50->ui()->Button1->click();
-        QVERIFY(!Form51->stock_in->active());
-    });
-    Form1->item(QStringLiteral("N14"))->trigger();
+    withFinishedRegister(inRegister);
+    QVERIFY(!Form51->stock_in->active());
     QVERIFY(!Form50->stock->active());
 }
 
-// The content of the order, opened by a double click in the register.
 void withOrder(int order, const std::function<void(Ui::TForm53 *)> &inOrder)
 {
-    withRegister([&](Ui::TForm51 *reg) {
-        QVERIFY(Form51->stock_in->locate(QStringLiteral("id"), order));
-        Platform::Testing::onModal(QStringLiteral("TForm53"), [&](QDialog *) { inOrder(Form53->ui()); });
-        Q_EMIT reg->DBGridEh1->dblClick();
+    withRegister([&](Ui::TForm51 *) {
+        openFinishedOrder(order, inOrder);
         QVERIFY(!Form53->spec_in->active() && !Form53->app_spec_in->active());
     });
 }
@@ -127,30 +110,10 @@ void markLine(int line)
 
 } // namespace
 
-class TestFinishedGoods final : public DbTestCase
+class TestFinishedGoods final : public DemoWindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
-    void init()
-    {
-        DbTestCase::init();
-        Fixture::loadDemo();
-    }
-
-    void cleanup()
-    {
-        QCOMPARE(Platform::Testing::shownInTransaction(), QStringList());
-        QCOMPARE(Platform::Testing::unscriptedModals(), QStringList());
-        QVERIFY(!DataModule6->ADO_DB->inTransaction());
-        DbTestCase::cleanup();
-    }
-
     void warehouseWindowShowsFinishedStockPerColour()
     {
         Platform::Testing::onModal(QStringLiteral("TForm50"), [](QDialog *) {

@@ -1,5 +1,4 @@
 // Stock movement: the transfer window TForm73 and the movement journal TForm74.
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "tests/fixture/Fixture.h"
 #include "ui_Unit73.h"
@@ -52,18 +51,12 @@ void chooseTarget(Ui::TForm73 *w, const QString &warehouse)
 
 } // namespace
 
-class TestMovement final : public DbTestCase
+class TestMovement final : public WindowsTestCase
 {
     Q_OBJECT
     int m_raw = 0, m_blanks = 0, m_other = 0, m_finished = 0, m_sheet = 0;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
     void init()
     {
         DbTestCase::init();

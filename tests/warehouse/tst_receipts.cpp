@@ -2,12 +2,12 @@
 // header card, the order's line list with its acceptance into stock, and the line card; on the demo
 // plant (two raw-material warehouses, orders accepted and waiting).
 #include "app/DBGrid.h"
-#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit3.h"
 #include "catalogs/Unit34.h"
 #include "data/Action.h"
 #include "tests/fixture/Fixture.h"
+#include "tests/fixture/Windows.h"
 #include "ui_Unit3.h"
 #include "ui_Unit34.h"
 #include "ui_Unit36.h"
@@ -26,24 +26,14 @@
 
 #include <QAction>
 
+using Fixture::text;
+using namespace Windows;
+
 namespace {
 
 // Demo rows: warehouses, items, orders.
 const int RawStore = 8, MetalStore = 21, BlankStore = 7;
 const int Sheet = 1, Galvanized = 2, Pipe = 3, Bolt = 4, Ral5005 = 8, Bracket = 11;
-
-QStringList boxTexts()
-{
-    QStringList out;
-    for (const auto &b : Platform::Testing::takeShownBoxes())
-        out << b.text;
-    return out;
-}
-
-QString text(const QString &sql)
-{
-    return Fixture::scalar(sql).toString();
-}
 
 // The item's stock rows as warehouse/count/reserve/price, by warehouse.
 QString stockOf(int item)
@@ -96,67 +86,28 @@ bool accepted(int line)
            QLatin1String("t");
 }
 
-void dblClickCurrent(DBGrid *grid)
-{
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->currentIndex()).center());
-}
-
-// The stock window from the main menu, the register from its "Приход".
+// The register; closing the windows closes their tables.
 void withRegister(const std::function<void(Ui::TForm37 *)> &inRegister)
 {
-    Platform::Testing::onModal(QStringLiteral("TForm36"), [&](QDialog *) {
-        Platform::Testing::onModal(QStringLiteral("TForm37"), [&](QDialog *) { inRegister(Form37->ui()); });
-        Form36->ui()->Button1->click();
-        QVERIFY(!DataModule6->stock_in->active());
-    });
-    Form1->item(QStringLiteral("N15"))->trigger();
+    withReceiptRegister(inRegister);
+    QVERIFY(!DataModule6->stock_in->active());
     QVERIFY(!DataModule6->stock->active());
 }
 
-// The line list of an order, opened from the register by a double click.
 void withOrder(int order, const std::function<void(Ui::TForm38 *)> &inOrder)
 {
-    withRegister([&](Ui::TForm37 *reg) {
-        QVERIFY(DataModule6->stock_in->locate(QStringLiteral("id"), order));
-        Platform::Testing::onModal(QStringLiteral("TForm38"), [&](QDialog *) { inOrder(Form38->ui()); });
-        dblClickCurrent(reg->DBGridEh1);
+    withRegister([&](Ui::TForm37 *) {
+        openReceiptOrder(order, inOrder);
         QVERIFY(!Form38->spec_in->active());
     });
 }
 
-// Double-clicks the line in the open line list.
-void acceptInGrid(int line)
-{
-    QVERIFY(Form38->spec_in->locate(QStringLiteral("id"), line));
-    dblClickCurrent(Form38->ui()->DBGridEh1);
-}
-
 } // namespace
 
-class TestReceipts final : public DbTestCase
+class TestReceipts final : public DemoWindowsTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DbTestCase::initTestCase();
-        createWindows();
-    }
-
-    void init()
-    {
-        DbTestCase::init();
-        Fixture::loadDemo();
-    }
-
-    void cleanup()
-    {
-        QCOMPARE(Platform::Testing::shownInTransaction(), QStringList());
-        QCOMPARE(Platform::Testing::unscriptedModals(), QStringList());
-        QVERIFY(!DataModule6->ADO_DB->inTransaction());
-        DbTestCase::cleanup();
-    }
-
     void stockWindowShowsWhatIsOnHandOrReserved()
     {
         // A row with nothing on hand or reserved is not shown; a finished-goods warehouse neither.
@@ -448,12 +399,12 @@ private Q_SLOTS:
         withRegister([&](Ui::TForm37 *reg) {
             QVERIFY(DataModule6->stock_in->locate(QStringLiteral("id"), order));
             Platform::Testing::onModal(QStringLiteral("TForm38"), [&](QDialog *) {
-                acceptInGrid(first);
+                acceptReceiptLine(first);
                 QCOMPARE(Fixture::column(Form38->spec_in, "plus"), QStringList({"ok", "no"}));
                 QVERIFY(Form38->spec_in->locate(QStringLiteral("id"), first)); // stays on the line
-                acceptInGrid(second);
+                acceptReceiptLine(second);
                 // An accepted line is not taken in twice.
-                acceptInGrid(first);
+                acceptReceiptLine(first);
                 Form38->ui()->Button4->click();
             });
             dblClickCurrent(reg->DBGridEh1);
@@ -508,7 +459,7 @@ private Q_SLOTS:
         SQL_EXEC(QStringLiteral("delete from stk_stocks.stock where id_ii=3 and id_stock=21"));
         const int order = newOrder(MetalStore);
         const int line = newLine(order, item, count.replace(QLatin1Char(','), QLatin1Char('.')), price);
-        withOrder(order, [&](Ui::TForm38 *) { acceptInGrid(line); });
+        withOrder(order, [&](Ui::TForm38 *) { acceptReceiptLine(line); });
         QCOMPARE(stockOf(item), stock);
         QCOMPARE(costOf(item), cost);
         QVERIFY(Platform::Testing::shownBoxes().isEmpty());
@@ -523,12 +474,12 @@ private Q_SLOTS:
             text("select id from stk_stocks.spec_in where id_stock_in=3 and id_gds=4").toInt();
         withOrder(3, [&](Ui::TForm38 *orderLines) {
             QCOMPARE(orderLines->DBEdit3->text(), QStringLiteral("0012"));
-            acceptInGrid(boltLine);
+            acceptReceiptLine(boltLine);
             QCOMPARE(text("select state::int || '|' || accept from stk_purchase.purchase_spec where "
                           "id_purchase_doc=1"),
                      "2|false");
             QCOMPARE(text("select state from stk_purchase.purchase_doc where id=1"), "1");
-            acceptInGrid(paintLine);
+            acceptReceiptLine(paintLine);
         });
         QCOMPARE(
             text(
@@ -550,7 +501,7 @@ private Q_SLOTS:
         // A zero-quantity line of an item never stocked: Q + q = 0.
         const int order = newOrder(RawStore);
         const int line = newLine(order, 10, "0", "5");
-        withOrder(order, [&](Ui::TForm38 *) { acceptInGrid(line); });
+        withOrder(order, [&](Ui::TForm38 *) { acceptReceiptLine(line); });
         QCOMPARE(
             boxTexts(),
             QStringList(
@@ -565,7 +516,7 @@ private Q_SLOTS:
         // A returned-goods line of -10 into a warehouse that has none of the item (it lies elsewhere).
         const int order = newOrder(MetalStore);
         const int line = newLine(order, Galvanized, "-10", "118");
-        withOrder(order, [&](Ui::TForm38 *) { acceptInGrid(line); });
+        withOrder(order, [&](Ui::TForm38 *) { acceptReceiptLine(line); });
         const auto boxes = Platform::Testing::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text,
@@ -728,7 +679,7 @@ private Q_SLOTS:
                 return got && waited;
             });
             claimed.get_future().wait();
-            acceptInGrid(line); // blocks until the other commits, then finds the line taken
+            acceptReceiptLine(line); // blocks until the other commits, then finds the line taken
             QVERIFY(other.get());
             QCOMPARE(Fixture::column(Form38->spec_in, "plus"), QStringList({"ok"}));
         });
@@ -755,7 +706,7 @@ private Q_SLOTS:
                 return got && waited;
             });
             holding.get_future().wait();
-            acceptInGrid(mine);
+            acceptReceiptLine(mine);
             QVERIFY(other.get());
         });
         QVERIFY(Platform::Testing::shownBoxes().isEmpty());
