@@ -555,21 +555,6 @@ int newRequestLine(int item, const QString &count, int colour)
         .toInt();
 }
 
-// The reserve window on the line, as the current production list opens it.
-void standOn(int line)
-{
-    const int item = text(QStringLiteral("select id_ii from mnf_app.app_spec where id=%1").arg(line)).toInt();
-    Dataset *ds = DataModule6->app_spec;
-    ds->close();
-    ds->setParam(QStringLiteral("ii_id1"), item);
-    ds->setParam(QStringLiteral("ii_id2"), item);
-    ds->setFilter(QStringLiteral("cnt_done>0"));
-    ds->open();
-    ds->setFiltered(true);
-    QVERIFY(ds->locate(QStringLiteral("id"), line));
-    Form48->Tag = 46;
-}
-
 void closeReserveList()
 {
     DataModule6->app_spec->setFiltered(false);
@@ -589,7 +574,7 @@ Run shortageRequest(bool made)
                           : newRequestLine(Post, QStringLiteral("10"), Ral7024);
     return [line](FaultLoop &loop) {
         loop([&] {
-            standOn(line);
+            standOnLine(line);
             Form48->ui()->Button1->click();
         });
         closeReserveList();
@@ -605,7 +590,7 @@ Run releaseFromReserve()
     setStock(Raw, Ral7024, QStringLiteral("100"));
     const int line = newRequestLine(Bracket, QStringLiteral("10"), Ral7024);
     return [line](FaultLoop &loop) {
-        standOn(line);
+        standOnLine(line);
         Platform::Testing::onModal(QStringLiteral("TForm72"), [&](QDialog *) {
             Ui::TForm72 *w = Form72->ui();
             w->cb_stock->setKeyValue(Blanks);
@@ -626,7 +611,7 @@ Run materialIssue()
     setStock(Raw, Pipe, QStringLiteral("100"), QStringLiteral("135"));
     setStock(Raw, Ral9016, QStringLiteral("10"), QStringLiteral("480"));
     const int line = newRequestLine(Post, QStringLiteral("10"), Ral9016);
-    standOn(line);
+    standOnLine(line);
     Platform::Testing::onModal(QStringLiteral("TForm72"), [](QDialog *) {
         Form72->ui()->cb_stock->setKeyValue(Raw);
         Form72->ui()->cb_ral_stock->setKeyValue(Raw);

@@ -1057,17 +1057,9 @@ bool saveRelease(const QString &pasted)
         w->Button1->click();
         open = d->isVisible();
     });
-    Dataset *ds = DataModule6->app_spec;
-    ds->close();
-    ds->setParam(QStringLiteral("ii_id1"), Post);
-    ds->setParam(QStringLiteral("ii_id2"), Post);
-    ds->setFilter(QStringLiteral("cnt_done>0"));
-    ds->open();
-    ds->setFiltered(true);
-    [&] { QVERIFY(ds->locate(QStringLiteral("id"), g_line)); }();
-    Form48->Tag = 46;
+    Windows::standOnLine(g_line);
     Form48->ReserveLine(0);
-    ds->close();
+    DataModule6->app_spec->close();
     return open;
 }
 
@@ -1091,61 +1083,9 @@ int g_record = 0, g_product = 0;
 
 void prepareMaterialUse()
 {
-    const int store = department(QStringLiteral("Склад сырья"), 2);
-    const int sheet = Fixture::item(QStringLiteral("Лист 2 мм"), 0);
-    const int paint = Fixture::item(QStringLiteral("RAL 3020"), 3);
-    g_product =
-        Fixture::scalar(QStringLiteral("insert into cmn_inventory_items.inventory_items(marka, id_type, "
-                                       "id_msm, massa, ral, ral_cons) values ('Полка', 2, 4, 0.5, true, "
-                                       "0.2) returning id"))
-            .toInt();
-    const int pt =
-        Fixture::scalar(QStringLiteral("insert into mnf_proc_tech.proc_tech(s_caption, "
-                                       "id_inventory_items, id_gds) values ('ТП', %1, %2) returning id")
-                            .arg(g_product)
-                            .arg(sheet))
-            .toInt();
-    const int type =
-        Fixture::scalar(QStringLiteral("insert into mnf_operation.operation_type(s_caption) values "
-                                       "('Рубка') returning id"))
-            .toInt();
-    const int op =
-        Fixture::scalar(QStringLiteral("insert into mnf_operation.operation(id_proc_tech, id_type, "
-                                       "id_state, price, orderby) values (%1, %2, 1, 10, 1) returning id")
-                            .arg(pt)
-                            .arg(type))
-            .toInt();
-    const int worker = Fixture::scalar(QStringLiteral("insert into cmn_contractor.person(s_caption) values "
-                                                      "('Иванов И. И.') returning id"))
-                           .toInt();
-    const int doc =
-        Fixture::scalar(QStringLiteral("insert into mnf_app.app_doc(id_jur_person, id_person) values "
-                                       "(7777, %1) returning id")
-                            .arg(worker))
-            .toInt();
-    const int line =
-        Fixture::scalar(QStringLiteral("insert into mnf_app.app_spec(id_app_doc, id_ii, cnt, id_ral, "
-                                       "id_gds, state) values (%1, %2, 10, %3, %4, 2) returning id")
-                            .arg(doc)
-                            .arg(g_product)
-                            .arg(paint)
-                            .arg(sheet))
-            .toInt();
-    Fixture::stockRow(store, sheet, QStringLiteral("100"), QStringLiteral("20"));
-    SQL_EXEC(QStringLiteral("insert into stk_stocks.spec_out(id_gds, id_stock, cnt_gds, id_app_spec) values "
-                            "(%1, %2, 20, %3)")
-                 .arg(sheet)
-                 .arg(store)
-                 .arg(line));
-    g_record =
-        Fixture::scalar(QStringLiteral("insert into accounts_dep.smena(data, i_id, o_id, w_id, kol_vo, time, "
-                                       "id_doc_item) values (current_date, %1, %2, %3, 10, 8, %4) returning "
-                                       "id")
-                            .arg(g_product)
-                            .arg(op)
-                            .arg(worker)
-                            .arg(line))
-            .toInt();
+    const Windows::MaterialRecord r = Windows::materialRecord(QStringLiteral("20"), QStringLiteral("100"));
+    g_record = r.id;
+    g_product = r.product;
 }
 
 // The sheet's use of the record, the material chosen.

@@ -583,15 +583,7 @@ const QMap<QString, Race> &races()
              [](int request, const std::function<void()> &meanwhile) {
                  withShipmentLines(32, newShippingRequest(), [&](Ui::TForm69 *ui) {
                      Platform::Testing::onModal(QStringLiteral("TForm70"), [&](QDialog *) {
-                         Dataset *ds = Form70->app_spec;
-                         bool found = false;
-                         for (ds->first(); !ds->eof(); ds->next()) {
-                             found = ds->field(QStringLiteral("id_app_doc")).asInt() == request &&
-                                     ds->field(QStringLiteral("id_ral")).asInt() == Ral3020;
-                             if (found)
-                                 break;
-                         }
-                         QVERIFY(found);
+                         QVERIFY(findFinishedRow(request, Ral3020));
                          Platform::Testing::onModal(QStringLiteral("TForm71"), [&](QDialog *) {
                              Ui::TForm71 *w = Form71->ui();
                              QCOMPARE(w->Edit1->text(), QStringLiteral("10"));

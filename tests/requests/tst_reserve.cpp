@@ -83,24 +83,9 @@ void setStock(int warehouse, int item, const QString &count, const QString &rese
 }
 
 // The shared line list of the item, as the current production list opens it, on the line.
-void standOn(int line)
-{
-    const int item =
-        Fixture::scalar(QStringLiteral("select id_ii from mnf_app.app_spec where id=%1").arg(line)).toInt();
-    Dataset *ds = DataModule6->app_spec;
-    ds->close();
-    ds->setParam(QStringLiteral("ii_id1"), item);
-    ds->setParam(QStringLiteral("ii_id2"), item);
-    ds->setFilter(QStringLiteral("cnt_done>0"));
-    ds->open();
-    ds->setFiltered(true);
-    QVERIFY(ds->locate(QStringLiteral("id"), line));
-}
-
 int reserveFromWindow(int line)
 {
-    standOn(line);
-    Form48->Tag = 46;
+    standOnLine(line);
     return Form48->ReserveLine(0);
 }
 
@@ -474,15 +459,8 @@ private Q_SLOTS:
         const int first = newLine(Bracket, QStringLiteral("10"), Ral7024);
         const int second = newLine(Bracket, QStringLiteral("10"), Ral7024);
         // The reserve window's list as the current production list opens it: state 0 only.
+        standOnLine(first, QStringLiteral("cnt_done>0 and state=0"));
         Dataset *ds = DataModule6->app_spec;
-        ds->close();
-        ds->setParam(QStringLiteral("ii_id1"), Bracket);
-        ds->setParam(QStringLiteral("ii_id2"), Bracket);
-        ds->setFilter(QStringLiteral("cnt_done>0 and state=0"));
-        ds->open();
-        ds->setFiltered(true);
-        QVERIFY(ds->locate(QStringLiteral("id"), first));
-        Form48->Tag = 46;
         // "Yes" to the blanks question: the sub-request puts the line into state 1, so the list
         // loses it and stands on the other customer's line; the release must still be the first's.
         Platform::Testing::answerNext(QMessageBox::Yes);
@@ -706,8 +684,7 @@ private Q_SLOTS:
         SQL_EXEC(QStringLiteral("delete from stk_stocks.stock"));
         setStock(Raw, Ral7024, QStringLiteral("10"));
         const int line = newLine(Bracket, QStringLiteral("10"), Ral7024);
-        standOn(line);
-        Form48->Tag = 46;
+        standOnLine(line);
         Form48->LineId = line;
         OtherWorkstation other(
             {QStringLiteral("select id from mnf_app.app_spec where id=%1 for update").arg(line),

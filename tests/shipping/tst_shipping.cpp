@@ -164,14 +164,7 @@ void addInWindow(int request, int colour, const QString &quantity, bool chooseWa
         Dataset *ds = Form70->app_spec;
         QVERIFY(ds->filtered());
         QVERIFY(!Form70->ui()->CheckBox1->isChecked());
-        bool found = false;
-        for (ds->first(); !ds->eof(); ds->next()) {
-            found = ds->field(QStringLiteral("id_app_doc")).asInt() == request &&
-                    ds->field(QStringLiteral("id_ral")).asInt() == colour;
-            if (found)
-                break;
-        }
-        QVERIFY(found);
+        QVERIFY(findFinishedRow(request, colour));
         Platform::Testing::onModal(QStringLiteral("TForm71"), [&](QDialog *) {
             Ui::TForm71 *w = Form71->ui();
             w->Edit1->setText(quantity);

@@ -1,81 +1,16 @@
 // Material use of a shift record: TForm24 against the norm and the batches.
 #include "shopfloor/Unit24.h"
 #include "tests/fixture/Fixture.h"
+#include "tests/fixture/Windows.h"
 #include "ui_Unit24.h"
 
 namespace {
 
-struct Record
-{
-    int id = 0, product = 0, material = 0, paint = 0;
-};
-
-// A record of 10 pieces on a painted line of a product using 0.5 of sheet and 0.2 of paint a piece;
-// `released` of the sheet released for the line from a warehouse holding `onHand`.
-Record makeRecord(const QString &released, const QString &onHand)
-{
-    Record r;
-    const int store = Fixture::department(QStringLiteral("Склад сырья"), 2);
-    r.material = Fixture::item(QStringLiteral("Лист 2 мм"), 0);
-    r.paint = Fixture::item(QStringLiteral("RAL 3020"), 3);
-    r.product =
-        Fixture::scalar(QStringLiteral("insert into cmn_inventory_items.inventory_items(marka, id_type, "
-                                       "id_msm, massa, ral, ral_cons) values ('Полка', 2, 4, 0.5, true, "
-                                       "0.2) returning id"))
-            .toInt();
-    const int pt =
-        Fixture::scalar(QStringLiteral("insert into mnf_proc_tech.proc_tech(s_caption, "
-                                       "id_inventory_items, id_gds) values ('ТП', %1, %2) returning id")
-                            .arg(r.product)
-                            .arg(r.material))
-            .toInt();
-    const int type =
-        Fixture::scalar(QStringLiteral("insert into mnf_operation.operation_type(s_caption) values "
-                                       "('Рубка') returning id"))
-            .toInt();
-    const int op =
-        Fixture::scalar(QStringLiteral("insert into mnf_operation.operation(id_proc_tech, id_type, "
-                                       "id_state, price, orderby) values (%1, %2, 1, 10, 1) returning id")
-                            .arg(pt)
-                            .arg(type))
-            .toInt();
-    const int worker = Fixture::scalar(QStringLiteral("insert into cmn_contractor.person(s_caption) values "
-                                                      "('Иванов И. И.') returning id"))
-                           .toInt();
-    const int doc =
-        Fixture::scalar(QStringLiteral("insert into mnf_app.app_doc(id_jur_person, id_person) values "
-                                       "(7777, %1) returning id")
-                            .arg(worker))
-            .toInt();
-    const int line =
-        Fixture::scalar(QStringLiteral("insert into mnf_app.app_spec(id_app_doc, id_ii, cnt, id_ral, "
-                                       "id_gds, state) values (%1, %2, 10, %3, %4, 2) returning id")
-                            .arg(doc)
-                            .arg(r.product)
-                            .arg(r.paint)
-                            .arg(r.material))
-            .toInt();
-    Fixture::stockRow(store, r.material, onHand, released);
-    Fixture::exec(
-        QStringLiteral("insert into stk_stocks.spec_out(id_gds, id_stock, cnt_gds, id_app_spec) values "
-                       "(%1, %2, %3, %4)")
-            .arg(r.material)
-            .arg(store)
-            .arg(released)
-            .arg(line));
-    r.id = Fixture::scalar(
-               QStringLiteral("insert into accounts_dep.smena(data, i_id, o_id, w_id, kol_vo, time, "
-                              "id_doc_item) values (current_date, %1, %2, %3, 10, 8, %4) returning id")
-                   .arg(r.product)
-                   .arg(op)
-                   .arg(worker)
-                   .arg(line))
-               .toInt();
-    return r;
-}
+using Windows::MaterialRecord;
+using Windows::materialRecord;
 
 // Opens the window for the record, chooses the material, checks the proposal, types and saves.
-void useMaterial(const Record &r, int material, const QString &proposed, const QString &typed)
+void useMaterial(const MaterialRecord &r, int material, const QString &proposed, const QString &typed)
 {
     Platform::Testing::onModal(QStringLiteral("TForm24"), [=](QDialog *) {
         Ui::TForm24 *w = Form24->ui();
@@ -92,7 +27,7 @@ void useMaterial(const Record &r, int material, const QString &proposed, const Q
     Form24->showForRecord(r.id, r.product, QStringLiteral("10"));
 }
 
-QString used(const Record &r)
+QString used(const MaterialRecord &r)
 {
     return Fixture::scalar(QStringLiteral("select coalesce(string_agg(id_gds_use::int || ':' || "
                                           "f_qty_use::numeric(10,3), ' ' order by id), '-') from "
@@ -109,7 +44,7 @@ class TestMaterialUse final : public WindowsTestCase
 private Q_SLOTS:
     void theNormLessWhatIsEntered()
     {
-        const Record r = makeRecord(QStringLiteral("20"), QStringLiteral("100"));
+        const MaterialRecord r = materialRecord(QStringLiteral("20"), QStringLiteral("100"));
         useMaterial(r, r.material, QStringLiteral("5"), QStringLiteral("3"));
         useMaterial(r, r.material, QStringLiteral("2"), QString());
         QCOMPARE(used(r), QStringLiteral("%1:3.000 %1:2.000").arg(r.material));
@@ -151,7 +86,7 @@ private Q_SLOTS:
         QFETCH(int, answer);
         QFETCH(QString, question);
         QFETCH(QString, saved);
-        const Record r = makeRecord(released, onHand);
+        const MaterialRecord r = materialRecord(released, onHand);
         Platform::Testing::answerNext(QMessageBox::StandardButton(answer));
         useMaterial(r, r.material, QStringLiteral("5"),
                     onHand == QLatin1String("4") ? QStringLiteral("5") : QStringLiteral("6"));
@@ -165,7 +100,7 @@ private Q_SLOTS:
 
     void refusals()
     {
-        const Record r = makeRecord(QStringLiteral("20"), QStringLiteral("100"));
+        const MaterialRecord r = materialRecord(QStringLiteral("20"), QStringLiteral("100"));
         useMaterial(r, r.material, QStringLiteral("5"), QStringLiteral("0"));
         Platform::Testing::onModal(QStringLiteral("TForm24"),
                                    [](QDialog *) { Form24->ui()->Button1->click(); });
