@@ -4,6 +4,7 @@
 #include "catalogs/Unit14.h"
 #include "catalogs/Unit34.h"
 #include "tests/fixture/Fixture.h"
+#include "tests/fixture/Windows.h"
 #include "ui_Unit14.h"
 #include "ui_Unit34.h"
 
@@ -121,8 +122,7 @@ private Q_SLOTS:
                 e->Edit3->setText(QStringLiteral("7701234568"));
                 e->Button5->click();
             });
-            QTest::mouseDClick(list->DBGrid1->viewport(), Qt::LeftButton, {},
-                               list->DBGrid1->visualRect(list->DBGrid1->currentIndex()).center());
+            Windows::dblClickCurrent(list->DBGrid1);
             list->Edit1->clear();
         });
         QCOMPARE(row(dartagnan),

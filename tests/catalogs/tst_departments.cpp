@@ -6,6 +6,7 @@
 #include "catalogs/Unit30.h"
 #include "catalogs/Unit31.h"
 #include "tests/fixture/Fixture.h"
+#include "tests/fixture/Windows.h"
 #include "ui_Unit26.h"
 #include "ui_Unit27.h"
 #include "ui_Unit30.h"
@@ -117,8 +118,7 @@ private Q_SLOTS:
                 e->Edit1->setText(QStringLiteral("Склад готовой продукции"));
                 click(e->Button1);
             });
-            QTest::mouseDClick(list->DBGrid1->viewport(), Qt::LeftButton, {},
-                               list->DBGrid1->visualRect(list->DBGrid1->currentIndex()).center());
+            Windows::dblClickCurrent(list->DBGrid1);
         });
         QCOMPARE(Fixture::scalar(
                      QStringLiteral("select s_caption from cmn_department.department where id=%1").arg(store))

@@ -9,6 +9,7 @@
 #include "technology/Unit33.h"
 #include "technology/Unit4.h"
 #include "tests/fixture/Fixture.h"
+#include "tests/fixture/Windows.h"
 #include "ui_Unit28.h"
 #include "ui_Unit3.h"
 #include "ui_Unit303.h"
@@ -381,8 +382,7 @@ private Q_SLOTS:
                 e->Edit2->setText(QStringLiteral("2,5"));
                 e->Button1->click();
             });
-            QTest::mouseDClick(list->DBGridEh1->viewport(), Qt::LeftButton, {},
-                               list->DBGridEh1->visualRect(list->DBGridEh1->currentIndex()).center());
+            Windows::dblClickCurrent(list->DBGridEh1);
             QCOMPARE(Catalog::currentId(ds), bracket); // back on the changed row
         });
         QCOMPARE(text(QStringLiteral("select concat_ws('|', marka, massa, ral, ral_cons) from "
@@ -692,8 +692,7 @@ private Q_SLOTS:
             QVERIFY(written.isEmpty());
             QCOMPARE(Catalog::currentId(ds), tube);
             QVERIFY(ds->locate(QStringLiteral("id"), frame));
-            QTest::mouseDClick(list->DBGridEh1->viewport(), Qt::LeftButton, {},
-                               list->DBGridEh1->visualRect(list->DBGridEh1->currentIndex()).center());
+            Windows::dblClickCurrent(list->DBGridEh1);
             QVERIFY(!d->isVisible());
         });
         Platform::showModal(Form3);

@@ -5,6 +5,7 @@
 #include "catalogs/Unit29.h"
 #include "catalogs/Unit3.h"
 #include "tests/fixture/Fixture.h"
+#include "tests/fixture/Windows.h"
 #include "ui_Unit28.h"
 #include "ui_Unit29.h"
 
@@ -102,8 +103,7 @@ private Q_SLOTS:
                     e->p_department->findText(QStringLiteral("Склад заготовок")));
                 e->Button1->click();
             });
-            QTest::mouseDClick(list->DBGridEh1->viewport(), Qt::LeftButton, {},
-                               list->DBGridEh1->visualRect(list->DBGridEh1->currentIndex()).center());
+            Windows::dblClickCurrent(list->DBGridEh1);
             QCOMPARE(Catalog::currentId(ds), pipes);
             QCOMPARE(Fixture::column(ds, "s_caption"), QStringList({"Арматура", "Трубы стальные"}));
         });

@@ -6,6 +6,7 @@
 #include "technology/Choosers.h"
 #include "technology/Unit10.h"
 #include "tests/fixture/Fixture.h"
+#include "tests/fixture/Windows.h"
 #include "ui_Unit10.h"
 #include "ui_Unit8.h"
 #include "ui_Unit9.h"
@@ -72,8 +73,7 @@ private Q_SLOTS:
                 e->Button1->click();
                 QVERIFY(!d->isVisible());
             });
-            QTest::mouseDClick(list->DBGrid1->viewport(), Qt::LeftButton, {},
-                               list->DBGrid1->visualRect(list->DBGrid1->currentIndex()).center());
+            Windows::dblClickCurrent(list->DBGrid1);
             Platform::Testing::onModal(QStringLiteral("TForm9"), [](QDialog *) {
                 Ui::TForm9 *e = Form9->ui();
                 QCOMPARE(e->Edit1->text(), QString());

@@ -4,6 +4,7 @@
 #include "catalogs/Unit2.h"
 #include "catalogs/Unit5.h"
 #include "tests/fixture/Fixture.h"
+#include "tests/fixture/Windows.h"
 #include "ui_Unit2.h"
 #include "ui_Unit5.h"
 
@@ -142,8 +143,7 @@ private Q_SLOTS:
                 e->LCB_staffpos->setCurrentIndex(e->LCB_staffpos->findText(QStringLiteral("Сварщик")));
                 e->Button1->click();
             });
-            QTest::mouseDClick(list->DBGrid1->viewport(), Qt::LeftButton, {},
-                               list->DBGrid1->visualRect(list->DBGrid1->currentIndex()).center());
+            Windows::dblClickCurrent(list->DBGrid1);
         });
         QCOMPARE(personRow(id),
                  QStringLiteral("О'Коннор Д'Арси Smith-Ивановна|О'Коннор|Д'Арси|Smith-Ивановна|%1|%2|%3")
@@ -379,8 +379,7 @@ private Q_SLOTS:
             QVERIFY(list->Button2->isDefault());
             QCOMPARE(Form5->ChosenFlag, 0);
             Fixture::type(list->Edit1, QStringLiteral("Зай"));
-            QTest::mouseDClick(list->DBGrid1->viewport(), Qt::LeftButton, {},
-                               list->DBGrid1->visualRect(list->DBGrid1->currentIndex()).center());
+            Windows::dblClickCurrent(list->DBGrid1);
             QVERIFY(!Form5->isVisible());
         });
         QCOMPARE(result, int(QDialog::Accepted));

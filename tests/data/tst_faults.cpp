@@ -426,21 +426,6 @@ Run goodsOrderDelete()
 const int Blanks = 7, Raw = 8;
 const int Pipe = 3, Ral9016 = 5, Ral7024 = 7, BracketBlank = 9, Bracket = 11, Post = 12;
 
-void withRequests(const std::function<void(Ui::TForm41 *)> &inRegister)
-{
-    Platform::Testing::onModal(QStringLiteral("TForm41"), [&](QDialog *) { inRegister(Form41->ui()); });
-    Form1->item(QStringLiteral("N17"))->trigger();
-}
-
-void withRequestLines(int request, const std::function<void(Ui::TForm42 *)> &inLines)
-{
-    withRequests([&](Ui::TForm41 *reg) {
-        QVERIFY(DataModule6->app_doc->locate(QStringLiteral("id"), request));
-        Platform::Testing::onModal(QStringLiteral("TForm42"), [&](QDialog *) { inLines(Form42->ui()); });
-        dblClickCurrent(reg->DBGridEh1);
-    });
-}
-
 void chooseItem(const QString &marka)
 {
     Platform::Testing::onModal(QStringLiteral("TForm3"), [=](QDialog *) {
@@ -453,7 +438,7 @@ Run requestDelete()
 {
     Fixture::loadDemo();
     return [](FaultLoop &loop) {
-        withRequests([&](Ui::TForm41 *reg) {
+        withRequestRegister([&](Ui::TForm41 *reg) {
             loop([&] {
                 QVERIFY(DataModule6->app_doc->locate(QStringLiteral("id"), 1));
                 Platform::Testing::answerNext(QMessageBox::Yes);
@@ -467,7 +452,7 @@ Run requestHeaderNew()
 {
     Fixture::loadDemo();
     return [](FaultLoop &loop) {
-        withRequests([&](Ui::TForm41 *reg) {
+        withRequestRegister([&](Ui::TForm41 *reg) {
             Platform::Testing::onModal(QStringLiteral("TForm43"), [&](QDialog *) {
                 Ui::TForm43 *card = Form43->ui();
                 Platform::Testing::onModal(QStringLiteral("TForm34"), [](QDialog *) {
@@ -635,28 +620,6 @@ Run materialIssue()
 
 const int SentPurchase = 3, Sheet = 1, Bolt = 4;
 
-void withPurchases(const std::function<void(Ui::TForm60 *)> &inRegister)
-{
-    Platform::Testing::onModal(QStringLiteral("TForm60"), [&](QDialog *) { inRegister(Form60->ui()); });
-    Form1->item(QStringLiteral("N31"))->trigger();
-}
-
-// The request's lines; closed with "Выход", leaving the request drawn up.
-void withPurchaseLines(int request, const std::function<void(Ui::TForm62 *)> &inLines)
-{
-    withPurchases([&](Ui::TForm60 *reg) {
-        QVERIFY(Form60->purchase_doc->locate(QStringLiteral("id"), request));
-        Platform::Testing::onModal(QStringLiteral("TForm62"), [&](QDialog *d) {
-            inLines(Form62->ui());
-            if (d->isVisible()) {
-                Platform::Testing::answerNext(QMessageBox::No);
-                Form62->ui()->Button4->click();
-            }
-        });
-        dblClickCurrent(reg->DBGridEh1);
-    });
-}
-
 // A request of the paint supplier still being drawn up, with 20 kg of RAL 5005 at 515.
 int drawnUpPurchase()
 {
@@ -673,7 +636,7 @@ Run purchaseDelete()
 {
     Fixture::loadDemo();
     return [](FaultLoop &loop) {
-        withPurchases([&](Ui::TForm60 *reg) {
+        withPurchaseRegister([&](Ui::TForm60 *reg) {
             loop([&] {
                 QVERIFY(Form60->purchase_doc->locate(QStringLiteral("id"), SentPurchase));
                 Platform::Testing::answerNext(QMessageBox::Yes);
@@ -1145,12 +1108,6 @@ Run timesheetRebuild()
 }
 
 // ---- Technological processes --------------------------------------------------------------------
-
-void withProcesses(const std::function<void()> &inList)
-{
-    Platform::Testing::onModal(QStringLiteral("TForm4"), [&](QDialog *) { inList(); });
-    Form1->item(QStringLiteral("N4"))->trigger();
-}
 
 // The post's process moved to the shelf: the header and its operations change together.
 Run processHeader()

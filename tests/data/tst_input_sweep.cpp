@@ -819,28 +819,11 @@ void preparePurchase()
                  .arg(g_purchase));
 }
 
-// The request's line list from the purchase register; left drawn up when it closes.
-void withPurchaseLines(const std::function<void(Ui::TForm62 *)> &inLines)
-{
-    Platform::Testing::onModal(QStringLiteral("TForm60"), [&](QDialog *) {
-        QVERIFY(Form60->purchase_doc->locate(QStringLiteral("id"), g_purchase));
-        Platform::Testing::onModal(QStringLiteral("TForm62"), [&](QDialog *d) {
-            inLines(Form62->ui());
-            if (d->isVisible()) {
-                Platform::Testing::answerNext(QMessageBox::No);
-                Form62->ui()->Button4->click();
-            }
-        });
-        dblClickCurrent(Form60->ui()->DBGridEh1);
-    });
-    Form1->item(QStringLiteral("N31"))->trigger();
-}
-
 // A new purchase line: sheet steel chosen, `field` pasted, the other box valid.
 bool savePurchaseLine(bool countBox, const QString &pasted)
 {
     bool open = false;
-    withPurchaseLines([&](Ui::TForm62 *lines) {
+    Windows::withPurchaseLines(g_purchase, [&](Ui::TForm62 *lines) {
         Platform::Testing::onModal(QStringLiteral("TForm63"), [&](QDialog *d) {
             Ui::TForm63 *card = Form63->ui();
             Platform::Testing::onModal(QStringLiteral("TForm3"), [](QDialog *) {
@@ -864,7 +847,7 @@ bool savePurchaseLine(bool countBox, const QString &pasted)
 bool savePurchaseCell(int column, const QString &pasted)
 {
     bool open = false;
-    withPurchaseLines([&](Ui::TForm62 *lines) {
+    Windows::withPurchaseLines(g_purchase, [&](Ui::TForm62 *lines) {
         Platform::Testing::onModal(QStringLiteral("TForm66"), [&](QDialog *d) {
             Form66->ui()->Edit1->setText(pasted);
             Form66->ui()->Button1->click();

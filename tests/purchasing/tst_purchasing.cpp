@@ -106,8 +106,7 @@ int drawnUpRequest()
 // Runs `inRegister` with the register shown from the main menu.
 void withRegister(const std::function<void(Ui::TForm60 *)> &inRegister)
 {
-    Platform::Testing::onModal(QStringLiteral("TForm60"), [&](QDialog *) { inRegister(Form60->ui()); });
-    Form1->item(QStringLiteral("N31"))->trigger();
+    withPurchaseRegister(inRegister);
     QVERIFY(!Form60->purchase_doc->active());
 }
 

@@ -61,9 +61,8 @@ QString shipsOf(int request)
 // Runs `inRegister` with the register shown from the main menu.
 void withRegister(const std::function<void(Ui::TForm41 *)> &inRegister)
 {
-    Platform::Testing::onModal(QStringLiteral("TForm41"), [&](QDialog *) { inRegister(Form41->ui()); });
     const int shown = Platform::Testing::shownModals().count(QStringLiteral("TForm41"));
-    Form1->item(QStringLiteral("N17"))->trigger();
+    withRequestRegister(inRegister);
     QCOMPARE(Platform::Testing::shownModals().count(QStringLiteral("TForm41")), shown + 1);
     // The menu closes what it opened.
     QVERIFY(!DataModule6->app_doc->active());
@@ -73,11 +72,9 @@ void withRegister(const std::function<void(Ui::TForm41 *)> &inRegister)
 // Runs `inLines` with the lines of the request shown by a double click in the register.
 void withLines(int request, const std::function<void(Ui::TForm42 *)> &inLines)
 {
-    withRegister([&](Ui::TForm41 *reg) {
-        QVERIFY(DataModule6->app_doc->locate(QStringLiteral("id"), request));
+    withRegister([&](Ui::TForm41 *) {
         const int shown = Platform::Testing::shownModals().count(QStringLiteral("TForm42"));
-        Platform::Testing::onModal(QStringLiteral("TForm42"), [&](QDialog *) { inLines(Form42->ui()); });
-        dblClickCurrent(reg->DBGridEh1);
+        openRequestLines(request, inLines);
         QCOMPARE(Platform::Testing::shownModals().count(QStringLiteral("TForm42")), shown + 1);
         QVERIFY(!Form42->app_spec->active());
     });

@@ -809,8 +809,7 @@ private Q_SLOTS:
                 // The released line leaves the list of lines being drawn up.
                 QCOMPARE(Fixture::column(lines, "id"), QStringList({QString::number(red)}));
             });
-            QTest::mouseDClick(list->DBGridEh1->viewport(), Qt::LeftButton, {},
-                               list->DBGridEh1->visualRect(list->DBGridEh1->currentIndex()).center());
+            dblClickCurrent(list->DBGridEh1);
             QVERIFY(!DataModule6->app_spec->active());
             QVERIFY(!DataModule6->app_spec->filtered());
             QCOMPARE(Fixture::column(ds, "ral_s_caption"), QStringList({"RAL 3020"}));

@@ -6,6 +6,7 @@
 #include "technology/Unit33.h"
 #include "technology/Unit4.h"
 #include "tests/fixture/Fixture.h"
+#include "tests/fixture/Windows.h"
 #include "ui_Unit10.h"
 #include "ui_Unit3.h"
 #include "ui_Unit33.h"
@@ -118,13 +119,6 @@ QStringList operations()
     return out;
 }
 
-// Runs `inList` with the process list shown from the main menu.
-void withProcesses(const std::function<void()> &inList)
-{
-    Platform::Testing::onModal(QStringLiteral("TForm4"), [&](QDialog *) { inList(); });
-    Form1->item(QStringLiteral("N4"))->trigger();
-}
-
 } // namespace
 
 class TestProcesses final : public WindowsTestCase
@@ -135,7 +129,7 @@ private Q_SLOTS:
     {
         const Plant p = plant();
         int id = 0;
-        withProcesses([&] {
+        Windows::withProcesses([&] {
             newProcess(QStringLiteral("ТП балки О'Нил"), [&](Ui::TForm33 *c) {
                 id = Form33->ProcId;
                 QVERIFY(id > 0);
@@ -198,7 +192,7 @@ private Q_SLOTS:
     void headerChecks()
     {
         plant();
-        withProcesses([] {
+        Windows::withProcesses([] {
             // Blank name: refused, nothing inserted.
             newProcess(QStringLiteral("   "));
             QCOMPARE(Platform::Testing::shownBoxes().last().text,
@@ -206,7 +200,7 @@ private Q_SLOTS:
         });
         QCOMPARE(Fixture::scalar(QStringLiteral("select count(*) from mnf_proc_tech.proc_tech")).toInt(), 0);
         Platform::Testing::reset();
-        withProcesses([] {
+        Windows::withProcesses([] {
             newProcess(QStringLiteral("ТП"), [](Ui::TForm33 *c) {
                 Platform::Testing::takeShownBoxes();
                 // Nothing changed: nothing asked, nothing written.
@@ -221,7 +215,7 @@ private Q_SLOTS:
     void changingTheItemMovesItsOperations()
     {
         const Plant p = plant();
-        withProcesses([&] {
+        Windows::withProcesses([&] {
             newProcess(QStringLiteral("ТП"), [&](Ui::TForm33 *c) {
                 expectOperation(QString(), QStringLiteral("Резка"), 1, QStringLiteral("1"));
                 c->Button1->click();
@@ -248,7 +242,7 @@ private Q_SLOTS:
     void operationCardChecks()
     {
         plant();
-        withProcesses([] {
+        Windows::withProcesses([] {
             newProcess(QStringLiteral("ТП"), [](Ui::TForm33 *c) {
                 Platform::Testing::takeShownBoxes();
                 expectOperation(QString(), QStringLiteral("Резка"), 1, QStringLiteral("1"));
@@ -294,7 +288,7 @@ private Q_SLOTS:
     void operationsNeedItemAndSource()
     {
         plant();
-        withProcesses([] {
+        Windows::withProcesses([] {
             Platform::Testing::onModal(QStringLiteral("TForm33"), [](QDialog *) {
                 Form33->setOperationsEnabled(true);
                 Form33->ui()->Button1->click();
@@ -334,7 +328,7 @@ private Q_SLOTS:
         const int operationsBefore =
             Fixture::scalar(QStringLiteral("select count(*) from mnf_operation.operation")).toInt();
         int processes = 0;
-        withProcesses([&] {
+        Windows::withProcesses([&] {
             processes = DataModule6->proc_tech->recordCount();
             QVERIFY(DataModule6->proc_tech->locate(QStringLiteral("id"), pt));
             Platform::Testing::answerNext(QMessageBox::Yes);
@@ -361,7 +355,7 @@ private Q_SLOTS:
                                "values ('ТП', %1, %2)")
                     .arg(item)
                     .arg(p.blank));
-        withProcesses([] {
+        Windows::withProcesses([] {
             Dataset *ds = DataModule6->proc_tech;
             Fixture::type(Form4->ui()->Edit1, QStringLiteral("Бал"));
             QCOMPARE(ds->recordCount(), 1);
