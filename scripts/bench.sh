@@ -5,11 +5,9 @@ source "$(dirname "$0")/lib.sh"
 install_packages
 build
 start_throwaway_cluster
-admin_psql "$PGDIR" "$PORT" postgres -c "CREATE DATABASE zemra_bench TEMPLATE zemra_template" >/dev/null
-export ZEMRA_TEST_TEMPLATE=zemra_bench
-"$BUILD_DIR/bench/bench_dataset_open"
-"$BUILD_DIR/bench/bench_startup"
-"$BUILD_DIR/bench/bench_receipt_accept"
-"$BUILD_DIR/bench/bench_release_issue"
-"$BUILD_DIR/bench/bench_timesheet_export"
-"$BUILD_DIR/bench/bench_shift_record"
+# Each benchmark gets a database of its own: some fill the one they are given with rows of fixed
+# ids, which the next one would meet.
+for bench in dataset_open startup receipt_accept release_issue timesheet_export shift_record; do
+  admin_psql "$PGDIR" "$PORT" postgres -c "CREATE DATABASE zemra_bench_$bench TEMPLATE zemra_template" >/dev/null
+  ZEMRA_TEST_TEMPLATE="zemra_bench_$bench" "$BUILD_DIR/bench/bench_$bench"
+done
