@@ -25,26 +25,6 @@ VersionCheckPause::~VersionCheckPause()
 
 namespace {
 
-void checkVersion();
-
-} // namespace
-
-void CheckVersion()
-{
-    if (pauses > 0 || !DataModule6 || (!DataModule6->ADO_DB->connected() && !DataModule6->ADO_DB->lost()))
-        return;
-    try {
-        checkVersion();
-    } catch (const DbError &) {
-        // The check runs by itself on a timer: while the server is out of reach it stays quiet
-        // (a box per tick would pile up); the user's next action says so.
-        if (!DataModule6->ADO_DB->lost())
-            throw;
-    }
-}
-
-namespace {
-
 void checkVersion()
 {
     VersionCheckPause running;
@@ -83,3 +63,17 @@ void checkVersion()
 }
 
 } // namespace
+
+void CheckVersion()
+{
+    if (pauses > 0 || !DataModule6 || (!DataModule6->ADO_DB->connected() && !DataModule6->ADO_DB->lost()))
+        return;
+    try {
+        checkVersion();
+    } catch (const DbError &) {
+        // The check runs by itself on a timer: while the server is out of reach it stays quiet
+        // (a box per tick would pile up); the user's next action says so.
+        if (!DataModule6->ADO_DB->lost())
+            throw;
+    }
+}

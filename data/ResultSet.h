@@ -31,6 +31,13 @@ public:
     virtual FieldKind kind(int col) const = 0;
     virtual bool isNull(int row, int col) const = 0;
     virtual QByteArrayView raw(int row, int col) const = 0;
+
+    // A cell's text as the server wrote it (empty for NULL).
+    QString text(int row, int col) const
+    {
+        const QByteArrayView v = raw(row, col);
+        return QString::fromUtf8(v.data(), v.size());
+    }
 };
 
 // Rows copied into one packed buffer: the form used for drivers other than libpq.

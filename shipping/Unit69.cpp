@@ -14,12 +14,6 @@ TForm69 *Form69 = nullptr;
 
 namespace {
 
-QString cell(const ResultSet &rows, int row, int col)
-{
-    const QByteArrayView v = rows.raw(row, col);
-    return QString::fromUtf8(v.data(), v.size());
-}
-
 // The customer whose shipments leave the stock where it is (the plant's own needs).
 const int OwnNeeds = 7777;
 
@@ -35,8 +29,8 @@ bool ShipLine(Connection *db, int line)
             .arg(line));
     if (order->rowCount() != 1)
         return false;
-    const QString orderId = cell(*order, 0, 0);
-    const bool ownNeeds = cell(*order, 0, 1).toLongLong() == OwnNeeds;
+    const QString orderId = order->text(0, 0);
+    const bool ownNeeds = order->text(0, 1).toLongLong() == OwnNeeds;
     // The claim: of two clicks, or two storekeepers, exactly one ships the line.
     const std::unique_ptr<ResultSet> claimed = db->query(
         QStringLiteral(
@@ -44,8 +38,8 @@ bool ShipLine(Connection *db, int line)
             .arg(line));
     if (claimed->rowCount() != 1)
         return false;
-    const QString item = cell(*claimed, 0, 0), colour = cell(*claimed, 0, 1);
-    const QString request = cell(*claimed, 0, 2);
+    const QString item = claimed->text(0, 0), colour = claimed->text(0, 1);
+    const QString request = claimed->text(0, 2);
     // The production request's lines change together.
     db->execute(QStringLiteral("select id from mnf_app.app_doc where id=%1 for update").arg(request));
 
@@ -64,7 +58,7 @@ bool ShipLine(Connection *db, int line)
             R"SQL(select cnt - shipped <= 0 as all_shipped from mnf_app.app_spec_ship ash where id_ii = %1 and id_ral=%2 and id_app_doc =%3)SQL")
             .arg(item, colour, request));
     // Every ordered piece of the item and colour is in shipping requests.
-    if (left->rowCount() == 1 && cell(*left, 0, 0) == QLatin1String("t")) {
+    if (left->rowCount() == 1 && left->text(0, 0) == QLatin1String("t")) {
         db->execute(
             QStringLiteral(
                 R"SQL(UPDATE mnf_app.app_spec SET state=5 WHERE id_ii=%1 AND id_ral=%2 AND id_app_doc=%3 AND state=4)SQL")
@@ -73,14 +67,14 @@ bool ShipLine(Connection *db, int line)
             QStringLiteral(
                 R"SQL(select min(state) as min_state from mnf_app.app_spec ad where id_app_doc =%1)SQL")
                 .arg(request));
-        if (!lowest->isNull(0, 0) && cell(*lowest, 0, 0).toInt() == 5)
+        if (!lowest->isNull(0, 0) && lowest->text(0, 0).toInt() == 5)
             db->execute(QStringLiteral("UPDATE mnf_app.app_doc SET state=1 WHERE id=%1").arg(request));
     }
     const std::unique_ptr<ResultSet> lowest = db->query(
         QStringLiteral(
             R"SQL(select min(so_state) as min_state from stk_stocks.spec_out ad where id_stock_out =%1)SQL")
             .arg(orderId));
-    if (!lowest->isNull(0, 0) && cell(*lowest, 0, 0).toInt() == 1)
+    if (!lowest->isNull(0, 0) && lowest->text(0, 0).toInt() == 1)
         db->execute(QStringLiteral("UPDATE stk_stocks.stock_out SET state=1 WHERE id=%1").arg(orderId));
     return true;
 }
@@ -99,9 +93,9 @@ bool DeleteShipmentLine(Connection *db, int line)
             .arg(line));
     if (gone->rowCount() != 1)
         return false;
-    const QString item = cell(*gone, 0, 0), colour = cell(*gone, 0, 1), request = cell(*gone, 0, 2);
-    const QString warehouse = cell(*gone, 0, 3);
-    const QString count = SqlNumber(cell(*gone, 0, 4));
+    const QString item = gone->text(0, 0), colour = gone->text(0, 1), request = gone->text(0, 2);
+    const QString warehouse = gone->text(0, 3);
+    const QString count = SqlNumber(gone->text(0, 4));
     db->execute(
         QStringLiteral(
             R"SQL(UPDATE mnf_app.app_spec_ship SET shipped=shipped-%4 WHERE id_ii=%1 AND id_ral=%2 AND id_app_doc=%3)SQL")
@@ -165,7 +159,7 @@ void TForm69::FormActivate()
     // The request as it is now, not as the register read it.
     const std::unique_ptr<ResultSet> state = DataModule6->ADO_DB->query(
         QStringLiteral("select state from stk_stocks.stock_out where id=%1").arg(OrderId));
-    if (state->rowCount() != 1 || cell(*state, 0, 0).toInt() == 1) {
+    if (state->rowCount() != 1 || state->text(0, 0).toInt() == 1) {
         m_ui->Button1->setEnabled(false);
         m_ui->Button3->setEnabled(false);
         m_ui->Button5->setEnabled(false);

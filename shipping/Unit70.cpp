@@ -12,22 +12,12 @@
 
 TForm70 *Form70 = nullptr;
 
-namespace {
-
-QString cell(const ResultSet &rows, int col)
-{
-    const QByteArrayView v = rows.raw(0, col);
-    return QString::fromUtf8(v.data(), v.size());
-}
-
-} // namespace
-
 QString AddShipmentLine(Connection *db, const ShipmentLine &line)
 {
     const QString q = SqlNumber(line.quantity);
     const std::unique_ptr<ResultSet> order = db->query(
         QStringLiteral("select state from stk_stocks.stock_out where id=%1 for update").arg(line.order));
-    if (order->rowCount() != 1 || cell(*order, 0).toInt() != 0)
+    if (order->rowCount() != 1 || order->text(0, 0).toInt() != 0)
         return QStringLiteral("Заявка на отгрузку уже отгружена!");
     // What was made and received and is not yet in shipping requests, with the counter locked.
     const std::unique_ptr<ResultSet> made = db->query(
@@ -38,7 +28,7 @@ from mnf_app.app_spec_ship ash where ash.id_ii=%1 and ash.id_ral=%2 and ash.id_a
             .arg(line.colour)
             .arg(line.request)
             .arg(q));
-    if (made->rowCount() != 1 || cell(*made, 0) != QLatin1String("t"))
+    if (made->rowCount() != 1 || made->text(0, 0) != QLatin1String("t"))
         return QStringLiteral("Количество не может быть больше потребности");
     // The free quantity of that warehouse row, under its lock.
     const std::unique_ptr<ResultSet> free = db->query(
@@ -48,7 +38,7 @@ from mnf_app.app_spec_ship ash where ash.id_ii=%1 and ash.id_ral=%2 and ash.id_a
             .arg(line.colour)
             .arg(line.warehouse)
             .arg(q));
-    if (free->rowCount() != 1 || cell(*free, 0) != QLatin1String("t"))
+    if (free->rowCount() != 1 || free->text(0, 0) != QLatin1String("t"))
         return QStringLiteral("Недостаточно ресурсов!");
     const QString item = QString::number(line.item), colour = QString::number(line.colour),
                   request = QString::number(line.request);

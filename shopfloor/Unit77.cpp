@@ -146,7 +146,7 @@ void TForm77::Button1Click()
                     .arg(EditId));
             if (old->rowCount() == 0)
                 throw InputError(QStringLiteral("Запись уже удалена другим пользователем."));
-            oldWorker = QString::fromUtf8(old->raw(0, 0).toByteArray()).toInt();
+            oldWorker = old->text(0, 0).toInt();
             oldKind = QString::fromUtf8(old->raw(0, 1).toByteArray()).toInt();
             oldNight = QString::fromUtf8(old->raw(0, 2).toByteArray()).toInt() != 0 ? 1 : 0;
             DataModule6->cmd_all->execute(
@@ -169,7 +169,7 @@ void TForm77::Button1Click()
                 "and data='%2')")
                 .arg(WorkerId)
                 .arg(date.toString(QStringLiteral("dd.MM.yyyy"))));
-        if (QString::fromUtf8(day->raw(0, 0).toByteArray()).toInt() > 24)
+        if (day->text(0, 0).toInt() > 24)
             throw InputError(QStringLiteral("У работника за день получается больше 24 часов!"));
         if (oldWorker != WorkerId || oldKind != kind || oldNight != night)
             TForm76::syncTimesheetDay(oldWorker, oldKind, oldNight, date, false);

@@ -21,12 +21,6 @@ from stk_stocks.spec_in si, cmn_inventory_items.inventory_items ii, cmn_msm.msm 
 where si.id_gds = ii.id and si.id_msm = m.id and si.id_stock_in = :id_stock_in
 order by ii.marka, si.id)SQL");
 
-QString cell(const ResultSet &rows, int col)
-{
-    const QByteArrayView v = rows.raw(0, col);
-    return QString::fromUtf8(v.data(), v.size());
-}
-
 } // namespace
 
 bool AcceptReceiptLine(Connection *db, int line)
@@ -39,13 +33,13 @@ bool AcceptReceiptLine(Connection *db, int line)
     if (claimed->rowCount() != 1)
         return false;
     Stock::Receipt receipt;
-    receipt.warehouse = cell(*claimed, 0).toInt();
-    receipt.item = cell(*claimed, 1).toInt();
-    receipt.quantity = cell(*claimed, 2);
-    receipt.price = cell(*claimed, 3);
+    receipt.warehouse = claimed->text(0, 0).toInt();
+    receipt.item = claimed->text(0, 1).toInt();
+    receipt.quantity = claimed->text(0, 2);
+    receipt.price = claimed->text(0, 3);
     Stock::receive(db, receipt);
 
-    const qint64 purchaseLine = claimed->isNull(0, 4) ? 0 : cell(*claimed, 4).toLongLong();
+    const qint64 purchaseLine = claimed->isNull(0, 4) ? 0 : claimed->text(0, 4).toLongLong();
     if (purchaseLine != 0) {
         const std::unique_ptr<ResultSet> purchase = db->query(
             QStringLiteral(
@@ -54,7 +48,7 @@ bool AcceptReceiptLine(Connection *db, int line)
         // The request is "Готово" as soon as one of its lines is received.
         if (purchase->rowCount() == 1 && !purchase->isNull(0, 0))
             db->execute(QStringLiteral("UPDATE stk_purchase.purchase_doc SET state=2 WHERE id=") +
-                        cell(*purchase, 0));
+                        purchase->text(0, 0));
     }
     return true;
 }
@@ -174,10 +168,10 @@ void TForm38::Button3Click()
                 .arg(line));
         if (gone->rowCount() == 1) {
             // The purchase line goes back to "Закупка".
-            if (!gone->isNull(0, 0) && cell(*gone, 0).toLongLong() != 0)
+            if (!gone->isNull(0, 0) && gone->text(0, 0).toLongLong() != 0)
                 DataModule6->cmd_all->execute(
                     QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=1 WHERE id=") +
-                    cell(*gone, 0));
+                    gone->text(0, 0));
             action.commit();
         } else {
             // Accepted on another workstation (it is still there), or deleted there.

@@ -14,12 +14,6 @@ TForm53 *Form53 = nullptr;
 
 namespace {
 
-QString cell(const ResultSet &rows, int col)
-{
-    const QByteArrayView v = rows.raw(0, col);
-    return QString::fromUtf8(v.data(), v.size());
-}
-
 // The line's paint cost is what its paint issue lines are worth (at most its whole material
 // cost); the rest of the material cost is the material part.
 const char *const ClaimLine = R"SQL(UPDATE mnf_app.app_spec as2 SET accept_stock=2, id_stock_in=%2
@@ -35,17 +29,17 @@ bool ReceiveFinishedLine(Connection *db, int line, int order, int warehouse)
     const std::unique_ptr<ResultSet> claimed = db->query(QString::fromUtf8(ClaimLine).arg(line).arg(order));
     if (claimed->rowCount() != 1)
         return false;
-    const QString item = cell(*claimed, 0), colour = cell(*claimed, 1);
-    const QString done = Stock::quantity(cell(*claimed, 2));
-    const QString labour = Stock::roundHalfEven(cell(*claimed, 3), 4);
-    const QString materialAll = Stock::roundHalfEven(cell(*claimed, 4), 4);
-    const QString paint = Stock::roundHalfEven(cell(*claimed, 5), 4);
+    const QString item = claimed->text(0, 0), colour = claimed->text(0, 1);
+    const QString done = Stock::quantity(claimed->text(0, 2));
+    const QString labour = Stock::roundHalfEven(claimed->text(0, 3), 4);
+    const QString materialAll = Stock::roundHalfEven(claimed->text(0, 4), 4);
+    const QString paint = Stock::roundHalfEven(claimed->text(0, 5), 4);
     // Sums of decimal texts are left to the server: exact, no binary floating point.
     const std::unique_ptr<ResultSet> sums = db->query(
         QStringLiteral("select (%1::numeric + %2::numeric)::text, (%2::numeric - %3::numeric)::text")
             .arg(labour, materialAll, paint));
-    const QString total = cell(*sums, 0);
-    const QString material = cell(*sums, 1);
+    const QString total = sums->text(0, 0);
+    const QString material = sums->text(0, 1);
 
     db->execute(
         QStringLiteral(
@@ -170,7 +164,7 @@ void TForm53::Button1Click()
                     QStringLiteral(
                         R"SQL(select (coalesce((select sum(s.cena)::t_money from accounts_dep.smena s where s.i_id=as2.id_ii and s.id_doc=as2.id_app_doc), 0)*as2.cnt)::text from mnf_app.app_spec as2 where as2.id=%1)SQL")
                         .arg(line));
-                labour = rows->rowCount() == 1 ? cell(*rows, 0) : QStringLiteral("0");
+                labour = rows->rowCount() == 1 ? rows->text(0, 0) : QStringLiteral("0");
             }
             // Only a line nobody marked or received meanwhile.
             DataModule6->cmd_all->execute(
@@ -207,7 +201,7 @@ void TForm53::Button3Click()
             QStringLiteral(
                 R"SQL(select (select count(*) from stk_stocks.spec_in si where si.id_stock_in = so.id) from stk_stocks.stock_in so where so.id=%1 for update)SQL")
                 .arg(OrderId));
-        taken = order->rowCount() != 1 || cell(*order, 0).toLongLong() != 0;
+        taken = order->rowCount() != 1 || order->text(0, 0).toLongLong() != 0;
         // A marked line another workstation received or unmarked meanwhile: the list shown was
         // stale, so nothing of it is saved.
         for (int i = 0; !taken && !stale && i < marked.size(); ++i)

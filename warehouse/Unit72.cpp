@@ -139,9 +139,7 @@ QString TForm72::ReleaseForRecord(int *created)
     if (!ReleaseChosen)
         return QStringLiteral("Все поля должны быть заполнены!");
     ReleaseChosen = false;
-    const QString refusal = release(true, created);
-    NewLineId = *created;
-    return refusal;
+    return release(true, created);
 }
 
 QString TForm72::release(bool byRecord, int *created)

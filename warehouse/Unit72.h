@@ -23,16 +23,14 @@ public:
     // Set by the opener: the request line, its material per piece (for the need shown).
     int LineId = 0;
     double MaterialPerPiece = 0;
-    // For the shift record entry: the number of items of the last release tried, and the line a
-    // release in mode 48 created.
+    // For the shift record entry: the number of items of the last release tried.
     double ReleasedCount = 0;
-    int NewLineId = 0;
     // Mode 48: "Записать" found the release possible and keeps it for the shift record's save,
     // which makes it with ReleaseForRecord inside its own action (the record and its extra line
     // are written together or not at all).
     bool ReleaseChosen = false;
     // Makes the kept release inside the caller's Action; returns the refusal, else an empty text
-    // with the new line's id in `created` (and NewLineId).
+    // with the new line's id in `created`.
     QString ReleaseForRecord(int *created);
 
     // Warehouses with some of the material free; warehouses holding the paint (id_ii).

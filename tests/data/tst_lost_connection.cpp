@@ -152,9 +152,7 @@ private Q_SLOTS:
         }
         c.open();
         QCOMPARE(c.native(), !odbc);
-        const auto dateStyle = [&] {
-            return QString::fromUtf8(c.query(QStringLiteral("show DateStyle"))->raw(0, 0).toByteArray());
-        };
+        const auto dateStyle = [&] { return c.query(QStringLiteral("show DateStyle"))->text(0, 0); };
 
         // A lone statement.
         qint64 first = sessionOf(&c);

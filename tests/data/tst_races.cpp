@@ -65,8 +65,7 @@ int number(const QString &sql)
 
 QString cell(const ResultSet &rows, int col = 0)
 {
-    const QByteArrayView v = rows.raw(0, col);
-    return QString::fromUtf8(v.data(), v.size());
+    return rows.text(0, col);
 }
 
 // The cutter's shift record of a post line, 8 hours.

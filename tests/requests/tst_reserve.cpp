@@ -740,7 +740,6 @@ private Q_SLOTS:
             QCOMPARE(Form72->ReleaseForRecord(&made), QString());
             action.commit();
         }
-        QCOMPARE(Form72->NewLineId, made);
         QVERIFY(made != 0 && made != line);
         // Pieces, not material; straight into production with its own progress rows and cost.
         QCOMPARE(text(QStringLiteral(
