@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Connection.h"
+#include "data/Unit6.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,6 +30,25 @@ inline void admin(const QString &db, const QString &sql)
     c.setConnectionString(direct(db, QStringLiteral("postgres"), env("ZEMRA_TEST_ADMIN_PASSWORD", "")));
     c.open();
     c.execute(sql);
+}
+
+// The data module, connected to a database of the test server as the client's built-in account.
+inline void connectDataModule(QObject *parent, const QString &db)
+{
+    DataModule6 = new TDataModule6(parent);
+    DataModule6->ADO_DB->setConnectionString(direct(db, QStringLiteral("sys"), QStringLiteral("vexmolb")));
+    qputenv("PGPORT", env("ZEMRA_TEST_PORT", "5432").toLocal8Bit());
+    DataModule6->ADO_DB->open();
+}
+
+// A database of the benchmark's own, copied from the test template and filled with `seed`;
+// returns its name.
+inline QString seededDatabase(const QString &name, const char *seed)
+{
+    admin(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+                                          .arg(name, env("ZEMRA_TEST_TEMPLATE", "zemra_template")));
+    admin(name, QString::fromUtf8(seed));
+    return name;
 }
 
 } // namespace BenchDb

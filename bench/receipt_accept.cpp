@@ -16,8 +16,6 @@
 namespace {
 
 using BenchDb::admin;
-using BenchDb::direct;
-using BenchDb::env;
 
 const char *const Seed = R"SQL(
 insert into cmn_department.department(id, s_caption, id_parent, type, s_type) values
@@ -42,14 +40,9 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Platform::Testing::setEnabled(true); // a box would be recorded, never wait
-    const QString db = QStringLiteral("zemra_bench_receipts_%1").arg(QCoreApplication::applicationPid());
-    admin(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
-                                          .arg(db, env("ZEMRA_TEST_TEMPLATE", "zemra_template")));
-    admin(db, QString::fromUtf8(Seed));
-
-    DataModule6 = new TDataModule6(&app);
-    DataModule6->ADO_DB->setConnectionString(direct(db, QStringLiteral("sys"), QStringLiteral("vexmolb")));
-    DataModule6->ADO_DB->open();
+    const QString db = BenchDb::seededDatabase(
+        QStringLiteral("zemra_bench_receipts_%1").arg(QCoreApplication::applicationPid()), Seed);
+    BenchDb::connectDataModule(&app, db);
     createWindows();
     Connection *c = DataModule6->ADO_DB;
     auto scalar = [c](const char *sql) {

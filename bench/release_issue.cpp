@@ -5,6 +5,7 @@
 // throwaway copy of the template (schema only); the plant is made here.
 #include "app/Platform.h"
 #include "app/Startup.h"
+#include "bench/BenchDb.h"
 #include "data/Unit6.h"
 #include "requests/Unit47.h"
 #include "requests/Unit48.h"
@@ -80,14 +81,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Platform::Testing::setEnabled(true); // the windows are scripted, nothing waits for a click
-    DataModule6 = new TDataModule6(&app);
-    const QByteArray host = qgetenv("ZEMRA_TEST_HOST"), port = qgetenv("ZEMRA_TEST_PORT");
-    DataModule6->ADO_DB->setConnectionString(
-        QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=%1;SERVER=%2;PORT=%3;UID=sys;PWD=vexmolb")
-            .arg(QString::fromLocal8Bit(qgetenv("ZEMRA_TEST_TEMPLATE")), QString::fromLocal8Bit(host),
-                 QString::fromLocal8Bit(port)));
-    qputenv("PGPORT", port);
-    DataModule6->ADO_DB->open();
+    // scripts/bench.sh gives each benchmark a database of its own.
+    BenchDb::connectDataModule(&app, BenchDb::env("ZEMRA_TEST_TEMPLATE", "zemra_template"));
     createWindows();
     makePlant();
 

@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "app/Platform.h"
 #include "app/Unit23.h"
+#include "bench/BenchDb.h"
 #include "data/Unit6.h"
 
 #include <QApplication>
@@ -18,14 +19,8 @@ int child(int argc, char **argv)
     QElapsedTimer inMain;
     inMain.start();
     Platform::Testing::setEnabled(true); // no box may wait for a click here
-    DataModule6 = new TDataModule6(&app);
-    const QByteArray host = qgetenv("ZEMRA_TEST_HOST"), port = qgetenv("ZEMRA_TEST_PORT");
-    DataModule6->ADO_DB->setConnectionString(
-        QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=%1;SERVER=%2;PORT=%3;UID=sys;PWD=vexmolb")
-            .arg(QString::fromLocal8Bit(qgetenv("ZEMRA_TEST_TEMPLATE")), QString::fromLocal8Bit(host),
-                 QString::fromLocal8Bit(port)));
-    qputenv("PGPORT", port);
-    DataModule6->ADO_DB->open();
+    // scripts/bench.sh gives each benchmark a database of its own.
+    BenchDb::connectDataModule(&app, BenchDb::env("ZEMRA_TEST_TEMPLATE", "zemra_template"));
     applyStartupStyle();
     createWindows();
     Platform::showMain(Form23);

@@ -3,6 +3,7 @@
 // through the detailed workers' report. Runs on the offscreen platform against the bench server.
 #include "app/Platform.h"
 #include "app/Startup.h"
+#include "bench/BenchDb.h"
 #include "data/Dataset.h"
 #include "data/Unit6.h"
 #include "reports/ReportRender.h"
@@ -60,14 +61,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Platform::Testing::setEnabled(true); // the file is recorded, not opened
-    DataModule6 = new TDataModule6(&app);
-    const QByteArray host = qgetenv("ZEMRA_TEST_HOST"), port = qgetenv("ZEMRA_TEST_PORT");
-    DataModule6->ADO_DB->setConnectionString(
-        QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=%1;SERVER=%2;PORT=%3;UID=sys;PWD=vexmolb")
-            .arg(QString::fromLocal8Bit(qgetenv("ZEMRA_TEST_TEMPLATE")), QString::fromLocal8Bit(host),
-                 QString::fromLocal8Bit(port)));
-    qputenv("PGPORT", port);
-    DataModule6->ADO_DB->open();
+    // scripts/bench.sh gives each benchmark a database of its own.
+    BenchDb::connectDataModule(&app, BenchDb::env("ZEMRA_TEST_TEMPLATE", "zemra_template"));
     createWindows();
     fill();
     QTemporaryDir dir;
