@@ -158,10 +158,7 @@ void TForm37::Button3Click()
     }
     if (refused)
         Platform::showError(RefusalAccepted);
-    ds->close();
-    ds->open();
-    if (!ds->isEmpty())
-        ds->setRecNo(recNo);
+    Catalog::reopenAt(ds, recNo);
 }
 
 void TForm37::DBGridEh1DblClick()

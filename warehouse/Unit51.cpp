@@ -105,10 +105,7 @@ void TForm51::Button3Click()
     }
     if (refused)
         Platform::showError(RefusalAccepted);
-    stock_in->close();
-    stock_in->open();
-    if (!stock_in->isEmpty())
-        stock_in->setRecNo(recNo);
+    Catalog::reopenAt(stock_in, recNo);
 }
 
 void TForm51::DBGridEh1DblClick()
