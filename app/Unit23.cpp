@@ -125,8 +125,8 @@ void TForm23::Button1Click()
     applyRights(Form45->LoginName);
     // Offered only to a login the server lets empty the tables.
     const auto may = DataModule6->ADO_DB->query(
-        QStringLiteral("select has_table_privilege('accounts_dep.smena', 'TRUNCATE')::int"));
-    Form1->setItemEnabled(QStringLiteral("N28"), may->raw(0, 0) == "1");
+        QStringLiteral("select has_table_privilege('accounts_dep.smena', 'TRUNCATE')"));
+    Form1->setItemEnabled(QStringLiteral("N28"), may->boolean(0, 0));
     for (Dataset *s : {DataModule6->Smena1, DataModule6->Smena2, DataModule6->Smena3, DataModule6->Smena4})
         s->setParam(QStringLiteral("OK"), QStringLiteral("ta"));
 

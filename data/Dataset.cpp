@@ -11,11 +11,6 @@
 
 namespace {
 
-bool rawBool(QByteArrayView v)
-{
-    return v == "t" || v == "1" || v == "true" || v == "TRUE" || v == "True" || v == "-1" || v == "T";
-}
-
 QString decimalComma(QByteArrayView raw)
 {
     QString s = QString::fromLatin1(raw.data(), raw.size());
@@ -58,7 +53,7 @@ QString displayTextOf(FieldKind kind, QByteArrayView raw, bool null)
     case FieldKind::Float:
         return decimalComma(raw);
     case FieldKind::Boolean:
-        return rawBool(raw) ? QStringLiteral("True") : QStringLiteral("False");
+        return ResultSet::isTrue(raw) ? QStringLiteral("True") : QStringLiteral("False");
     case FieldKind::Date:
         return QDate::fromString(QString::fromLatin1(raw.data(), raw.size()), Qt::ISODate)
             .toString(QStringLiteral("dd.MM.yyyy"));
@@ -108,7 +103,7 @@ qint64 Field::asInteger() const
         return 0;
     const QByteArrayView r = raw();
     if (kind() == FieldKind::Boolean)
-        return rawBool(r) ? 1 : 0;
+        return ResultSet::isTrue(r) ? 1 : 0;
     bool ok = false;
     const qint64 v = QByteArray(r.data(), r.size()).toLongLong(&ok);
     if (ok)
@@ -125,7 +120,7 @@ double Field::asFloat() const
         return 0;
     const QByteArrayView r = raw();
     if (kind() == FieldKind::Boolean)
-        return rawBool(r) ? 1 : 0;
+        return ResultSet::isTrue(r) ? 1 : 0;
     bool ok = false;
     QByteArray b(r.data(), r.size());
     b.replace(',', '.');
@@ -145,7 +140,7 @@ QString Field::asDecimal() const
 
 bool Field::asBoolean() const
 {
-    return !isNull() && rawBool(raw());
+    return !isNull() && ResultSet::isTrue(raw());
 }
 
 QDate Field::asDate() const

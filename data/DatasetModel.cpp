@@ -113,8 +113,7 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         return {};
     if (column && column->checkBox) {
         if (role == Qt::CheckStateRole) {
-            const QByteArrayView v = m_ds->raw(index.row(), col);
-            const bool on = !m_ds->isNull(index.row(), col) && (v == "t" || v == "1" || v == "true");
+            const bool on = !m_ds->isNull(index.row(), col) && ResultSet::isTrue(m_ds->raw(index.row(), col));
             return on ? Qt::Checked : Qt::Unchecked;
         }
         return {};

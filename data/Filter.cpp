@@ -1,6 +1,7 @@
 #include "data/Filter.h"
 
 #include "data/DbError.h"
+#include "data/ResultSet.h"
 
 #include <QCollator>
 #include <QDate>
@@ -21,8 +22,7 @@ double toNumber(QByteArrayView v)
 
 int toBool(QByteArrayView v)
 {
-    return (v == "t" || v == "1" || v == "true" || v == "T" || v == "TRUE" || v == "True" || v == "-1") ? 1
-                                                                                                        : 0;
+    return ResultSet::isTrue(v) ? 1 : 0;
 }
 
 } // namespace

@@ -32,6 +32,15 @@ public:
     virtual bool isNull(int row, int col) const = 0;
     virtual QByteArrayView raw(int row, int col) const = 0;
 
+    // Whether a boolean's text reads true, whichever driver wrote it ("t" from libpq, "1" from ODBC
+    // with BoolsAsChar, "true"/"-1" from others). The one place booleans are read.
+    static bool isTrue(QByteArrayView v)
+    {
+        return v == "t" || v == "1" || v == "true" || v == "TRUE" || v == "True" || v == "-1" || v == "T";
+    }
+    // A boolean cell; NULL reads false.
+    bool boolean(int row, int col) const { return !isNull(row, col) && isTrue(raw(row, col)); }
+
     // A cell's text as the server wrote it (empty for NULL).
     QString text(int row, int col) const
     {

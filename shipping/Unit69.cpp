@@ -58,7 +58,7 @@ bool ShipLine(Connection *db, int line)
             R"SQL(select cnt - shipped <= 0 as all_shipped from mnf_app.app_spec_ship ash where id_ii = %1 and id_ral=%2 and id_app_doc =%3)SQL")
             .arg(item, colour, request));
     // Every ordered piece of the item and colour is in shipping requests.
-    if (left->rowCount() == 1 && left->text(0, 0) == QLatin1String("t")) {
+    if (left->rowCount() == 1 && left->boolean(0, 0)) {
         db->execute(
             QStringLiteral(
                 R"SQL(UPDATE mnf_app.app_spec SET state=5 WHERE id_ii=%1 AND id_ral=%2 AND id_app_doc=%3 AND state=4)SQL")

@@ -28,7 +28,7 @@ from mnf_app.app_spec_ship ash where ash.id_ii=%1 and ash.id_ral=%2 and ash.id_a
             .arg(line.colour)
             .arg(line.request)
             .arg(q));
-    if (made->rowCount() != 1 || made->text(0, 0) != QLatin1String("t"))
+    if (made->rowCount() != 1 || !made->boolean(0, 0))
         return QStringLiteral("Количество не может быть больше потребности");
     // The free quantity of that warehouse row, under its lock.
     const std::unique_ptr<ResultSet> free = db->query(
@@ -38,7 +38,7 @@ from mnf_app.app_spec_ship ash where ash.id_ii=%1 and ash.id_ral=%2 and ash.id_a
             .arg(line.colour)
             .arg(line.warehouse)
             .arg(q));
-    if (free->rowCount() != 1 || free->text(0, 0) != QLatin1String("t"))
+    if (free->rowCount() != 1 || !free->boolean(0, 0))
         return QStringLiteral("Недостаточно ресурсов!");
     const QString item = QString::number(line.item), colour = QString::number(line.colour),
                   request = QString::number(line.request);
