@@ -6,12 +6,15 @@ BUILD_DIR="${ZEMRA_BUILD_DIR:-$ROOT/build}"
 PG_BIN="/usr/lib/postgresql/15/bin"
 ODBC_DRIVER_SO="/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so"
 
+# Everything the build and the tests use; libxlsxwriter's pkg-config file links zlib, which
+# libxlsxwriter-dev does not pull in. tests/install/check_build_packages.sh checks the lists against
+# what the build used.
 PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libqt6sql6-odbc qt6-translations-l10n libgl-dev
   postgresql-15 postgresql-client-15 libpq-dev
   unixodbc unixodbc-dev odbc-postgresql
-  libxlsxwriter-dev
+  libxlsxwriter-dev zlib1g-dev
   poppler-utils python3-openpyxl
   xvfb xauth
 )
