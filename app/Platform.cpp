@@ -90,7 +90,7 @@ QWidget *topWindow()
 
 QMessageBox::StandardButton messageBox(const QString &text, const QString &caption,
                                        QMessageBox::StandardButtons buttons, Icon icon,
-                                       QMessageBox::StandardButton defaultAnswer)
+                                       QMessageBox::StandardButton defaultAnswer, const QString &detail)
 {
     State &s = state();
     checkTransaction(text);
@@ -100,7 +100,7 @@ QMessageBox::StandardButton messageBox(const QString &text, const QString &capti
     if (s.testing) {
         const bool scripted = !s.answers.isEmpty();
         const QMessageBox::StandardButton answer = scripted ? s.answers.dequeue() : preset;
-        s.boxes.push_back({text, caption, icon, buttons, answer, scripted});
+        s.boxes.push_back({text, caption, icon, buttons, answer, scripted, detail});
         return answer;
     }
     if (s.terminated)
@@ -108,15 +108,17 @@ QMessageBox::StandardButton messageBox(const QString &text, const QString &capti
     QMessageBox box(qtIcon(icon), caption, text, buttons, topWindow());
     box.setDefaultButton(preset);
     box.setEscapeButton(escapeButton(buttons));
+    if (!detail.isEmpty())
+        box.setDetailedText(detail);
     const int r = box.exec();
     if (r == 0 || !(buttons & QMessageBox::StandardButton(r)))
         return escapeButton(buttons);
     return QMessageBox::StandardButton(r);
 }
 
-void showError(const QString &text)
+void showError(const QString &text, const QString &detail)
 {
-    messageBox(text, QStringLiteral("Ошибка"), QMessageBox::Ok, Icon::Error);
+    messageBox(text, QStringLiteral("Ошибка"), QMessageBox::Ok, Icon::Error, QMessageBox::NoButton, detail);
 }
 
 bool askDelete(const QString &text)
@@ -232,7 +234,12 @@ void guard(const std::function<void()> &handler)
     try {
         handler();
     } catch (const DbError &e) {
-        showException(e.text());
+        // A refusal the user can read is an error of the plant's records; anything else is shown
+        // as the server said it.
+        if (e.detail().isEmpty())
+            showException(e.text());
+        else
+            showError(e.text(), e.detail());
     } catch (const InputError &e) {
         showError(e.text());
     } catch (const std::exception &e) {

@@ -20,13 +20,15 @@ enum class Icon
 };
 
 // A modal message box; returns the button pressed (Escape or the close box give No/Cancel/OK,
-// whichever the box has). The default button is Yes or OK unless one is given.
+// whichever the box has). The default button is Yes or OK unless one is given. A detail, when
+// given, stays folded under the box's details button.
 QMessageBox::StandardButton messageBox(const QString &text, const QString &caption,
                                        QMessageBox::StandardButtons buttons, Icon icon,
-                                       QMessageBox::StandardButton defaultAnswer = QMessageBox::NoButton);
+                                       QMessageBox::StandardButton defaultAnswer = QMessageBox::NoButton,
+                                       const QString &detail = QString());
 
 // The message kinds of the program.
-void showError(const QString &text);   // "Ошибка", error icon, OK
+void showError(const QString &text, const QString &detail = QString()); // "Ошибка", error icon, OK
 bool askDelete(const QString &text);   // "Удаление", Yes/No: true for Yes
 bool askShortage(const QString &text); // "Запрос", Yes/No: true for Yes
 void showNotice(const QString &text);  // "Сообщение", information icon, OK
@@ -72,6 +74,7 @@ struct ShownBox
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton answer;
     bool scripted;
+    QString detail;
 };
 
 using ModalScript = std::function<void(QDialog *)>;

@@ -225,24 +225,40 @@ QString plainWords(const QByteArray &state, const QString &primary)
     return {};
 }
 
-QString readable(const QByteArray &state, const QString &primary, const QString &detail)
+// The server's words: its message and, when it gave one, its detail line.
+QString serverWords(const QString &primary, const QString &detail)
 {
-    QString text = primary;
-    const QString plain = plainWords(state, primary);
-    if (!plain.isEmpty())
-        text = plain + QLatin1Char('\n') + text;
-    if (!detail.isEmpty())
-        text += QLatin1Char('\n') + detail;
-    return text;
+    return detail.isEmpty() ? primary : primary + QLatin1Char('\n') + detail;
 }
 
-QString serverText(const PGresult *res, const PGconn *conn)
+// The error of a failed statement: a sentence for the user when the server's code or the
+// constraint it names has one, or the server's own sentence when one of our functions refused
+// (RAISE, SQLSTATE P0001); the server's full words then go into the detail. Anything else is the
+// server's words as they stand.
+DbError refusal(const QByteArray &state, const QString &primary, const QString &words)
+{
+    if (const QString known = ConstraintWords::sentence(words); !known.isEmpty())
+        return DbError(known, words);
+    if (const QString plain = plainWords(state, words); !plain.isEmpty())
+        return DbError(plain, words);
+    if (state == "P0001")
+        return DbError(primary, words);
+    return DbError(primary);
+}
+
+DbError serverError(const PGresult *res, const PGconn *conn)
 {
     const char *primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    if (primary)
-        return readable(PQresultErrorField(res, PG_DIAG_SQLSTATE), QString::fromUtf8(primary),
-                        QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL)));
-    return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    if (!primary)
+        return DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    const QByteArray state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+    const QString text = serverWords(QString::fromUtf8(primary),
+                                     QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL)));
+    if (state == "P0001")
+        // Our own function's sentence, with where it was raised for the detail.
+        return refusal(state, QString::fromUtf8(primary),
+                       serverWords(text, QString::fromUtf8(PQresultErrorField(res, PG_DIAG_CONTEXT))));
+    return refusal(state, text, text);
 }
 
 // The SQLSTATE of the failed statement, from the ODBC driver's diagnostics (the PostgreSQL driver
@@ -301,7 +317,7 @@ void Connection::failLost(const QString &text)
     m_lost = true;
     if (m_txDepth > 0)
         m_txFailed = true;
-    throw DbError(lostText() + QLatin1Char('\n') + text);
+    throw DbError(lostText(), text);
 }
 
 void Connection::reconnectIfLost()
@@ -330,13 +346,13 @@ std::unique_ptr<ResultSet> Connection::run(const QString &sql, qint64 *affected)
         PGresult *res = PQexec(conn, sql.toUtf8().constData());
         const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
-            const QString text = serverText(res, conn);
+            const DbError error = serverError(res, conn);
             PQclear(res);
             if (PQstatus(conn) == CONNECTION_BAD)
-                failLost(text);
+                failLost(error.detail().isEmpty() ? error.text() : error.detail());
             if (m_txDepth > 0)
                 m_txFailed = true;
-            throw DbError(ConstraintWords::readable(text));
+            throw error;
         }
         if (affected)
             *affected = QByteArray(PQcmdTuples(res)).toLongLong();
@@ -353,13 +369,7 @@ std::unique_ptr<ResultSet> Connection::run(const QString &sql, qint64 *affected)
             q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
         if (linkFailed(odbcState(q), driverText))
             failLost(driverText);
-        // A rule of the stock the user can read on its own; else the sentence for the SQLSTATE.
-        if (const QString known = ConstraintWords::sentence(driverText); !known.isEmpty())
-            throw DbError(known);
-        const QByteArray state = odbcState(q);
-        if (plainWords(state, driverText).isEmpty())
-            throw DbError(driverText);
-        throw DbError(readable(state, odbcPrimary(driverText), QString()));
+        throw refusal(odbcState(q), odbcPrimary(driverText), driverText.trimmed());
     }
     auto rows = std::make_unique<PackedResultSet>();
     if (affected)

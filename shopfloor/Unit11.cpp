@@ -563,7 +563,7 @@ void TForm11::Button9Click()
                                    QString::number(RecordId) + QStringLiteral(")"));
         action.commit();
     } catch (const DbError &e) {
-        Platform::showError(CannotSave + QStringLiteral("\n") + e.text());
+        Platform::showError(CannotSave + QStringLiteral("\n") + e.text(), e.detail());
         return;
     }
     Dataset *shiftSet = Form45 ? Form45->shiftSet() : nullptr;

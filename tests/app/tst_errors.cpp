@@ -62,6 +62,11 @@ private Q_SLOTS:
             {"rule broken", "sys", "insert into cmn_department.department(s_caption, type) values ('Цех', 7)",
              "Действие нарушает правила учёта", false},
             {"no right", "planner1", "truncate table cmn_msm.msm", "Недостаточно прав", false},
+            // A refusal of one of the server's own functions is its sentence alone.
+            {"own rule", "sys",
+             "insert into cmn_department.department(id, s_caption, type) values (901, 'Цех', -1);"
+             "update cmn_department.department set id_parent = 901 where id = 901",
+             "Подразделение не может входить само в себя", false},
         };
         for (bool odbc : {false, true})
             for (const Case &c : cases)
@@ -81,15 +86,16 @@ private Q_SLOTS:
         Action action(DataModule6->ADO_DB);
         if (!setup.isEmpty())
             SQL_EXEC(setup);
-        QString text;
-        try {
-            DataModule6->ADO_DB->execute(statement);
-        } catch (const DbError &e) {
-            text = e.text();
-        }
-        QVERIFY2(text.startsWith(sentence), qPrintable(text));
-        // The server's own words stay beneath for whoever has to look into it.
-        QVERIFY2(text.count(QLatin1Char('\n')) >= 1, qPrintable(text));
+        Platform::guard([&] { DataModule6->ADO_DB->execute(statement); });
+        const QList<Platform::Testing::ShownBox> boxes = Platform::Testing::takeShownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        // The sentence alone is the message of an error box; the server's own words stay folded
+        // in its details for whoever has to look into it.
+        QCOMPARE(boxes[0].caption, QStringLiteral("Ошибка"));
+        QVERIFY(boxes[0].icon == Platform::Icon::Error);
+        QVERIFY2(boxes[0].text.startsWith(sentence), qPrintable(boxes[0].text));
+        QVERIFY2(!boxes[0].text.contains(QLatin1Char('\n')), qPrintable(boxes[0].text));
+        QVERIFY2(!boxes[0].detail.isEmpty() && boxes[0].detail != boxes[0].text, qPrintable(boxes[0].detail));
     }
 
     void boxesTakeTheirColumnsLimits()

@@ -88,8 +88,8 @@ private Q_SLOTS:
             QCOMPARE(boxTexts(), QStringList());
             QVERIFY(!DataModule6->ADO_DB->lost());
         });
-        QCOMPARE(text(QStringLiteral("select accept from stk_stocks.spec_in where id=%1").arg(line)),
-                 QStringLiteral("t"));
+        QCOMPARE(text(QStringLiteral("select accept::int from stk_stocks.spec_in where id=%1").arg(line)),
+                 QStringLiteral("1"));
         // Taken in once.
         QCOMPARE(text(QStringLiteral("select (%1) - %2").arg(onHand, before)), QStringLiteral("100.000000"));
         QCOMPARE(text(QStringLiteral("select count(*) from stk_stocks.stk_move where id_ii=1 and cnt=100")),
@@ -104,9 +104,12 @@ private Q_SLOTS:
         Connection *db = DataModule6->ADO_DB;
         const QString reachable = db->connectionString();
         endSession(sessionOf(db));
-        // Where the server was, nothing answers now.
-        db->setConnectionString(QString(reachable).replace(
-            QRegularExpression(QStringLiteral("DATABASE=[^;]*")), QStringLiteral("DATABASE=zemra_gone")));
+        // Where the server was, nothing answers now (directly or through the data source).
+        db->setConnectionString(QString(reachable)
+                                    .replace(QRegularExpression(QStringLiteral("DATABASE=[^;]*")),
+                                             QStringLiteral("DATABASE=zemra_gone"))
+                                    .replace(QRegularExpression(QStringLiteral("Data Source=[^;]*")),
+                                             QStringLiteral("Data Source=zemra_gone")));
         for (int tick = 0; tick < 3; ++tick)
             Form1->Timer1Timer();
         QCOMPARE(boxTexts(), QStringList());

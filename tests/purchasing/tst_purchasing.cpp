@@ -736,9 +736,9 @@ private Q_SLOTS:
             QCOMPARE(Fixture::column(ds, "s_state"), QStringList({"Закупка", "Закупка", "Оформление"}));
             QCOMPARE(Fixture::column(ds, "is_ai"), QStringList({"0", "0", "1"}));
         });
-        QCOMPARE(
-            value(QStringLiteral("select d_in = current_date - 2 from stk_purchase.purchase_doc where id=2")),
-            QStringLiteral("t"));
+        QCOMPARE(value(QStringLiteral(
+                     "select (d_in = current_date - 2)::int from stk_purchase.purchase_doc where id=2")),
+                 QStringLiteral("1"));
     }
 };
 

@@ -671,8 +671,8 @@ private Q_SLOTS:
         QVERIFY(open);
         QCOMPARE(boxes, QStringList({"Недостаточно ТМЦ!"}));
         QCOMPARE(reserveOf(Raw, Pipe), QStringLiteral("20"));
-        QCOMPARE(text(QStringLiteral("select bool_and(reserve <= count) from stk_stocks.stock")),
-                 QStringLiteral("t"));
+        QCOMPARE(text(QStringLiteral("select bool_and(reserve <= count)::int from stk_stocks.stock")),
+                 QStringLiteral("1"));
         QCOMPARE(issuesOf(mine), QString());
         QCOMPARE(linesOfDoc(mine), QStringLiteral("10/0/false"));
     }
@@ -867,13 +867,14 @@ private Q_SLOTS:
         const int operations = painted ? 3 : 2;
         QCOMPARE(progressRows(line), operations);
         QCOMPARE(text(QStringLiteral(
-                          "select bool_and(cnt = 10 and done = 0) from mnf_proc_tech.tp_operation where "
+                          "select bool_and(cnt = 10 and done = 0)::int from mnf_proc_tech.tp_operation where "
                           "app_spec_id=%1")
                           .arg(line)),
-                 QStringLiteral("t"));
-        QCOMPARE(text(QStringLiteral("select bool_and(accept) from stk_stocks.spec_out where id_app_spec=%1")
-                          .arg(line)),
-                 QStringLiteral("t"));
+                 QStringLiteral("1"));
+        QCOMPARE(
+            text(QStringLiteral("select bool_and(accept)::int from stk_stocks.spec_out where id_app_spec=%1")
+                     .arg(line)),
+            QStringLiteral("1"));
         // Stock does not move: the release reserved it.
         QCOMPARE(text(QStringLiteral(
                      "select string_agg(reserve::float8::text, ' ' order by id) from stk_stocks.stock")),
@@ -934,8 +935,8 @@ private Q_SLOTS:
         QCOMPARE(boxTexts(), QStringList({message}));
         QCOMPARE(linesOfDoc(line), QStringLiteral("10/1/true"));
         QCOMPARE(progressRows(line), 0);
-        QCOMPARE(text(QStringLiteral("select bool_or(accept) from stk_stocks.spec_out")),
-                 QStringLiteral("f"));
+        QCOMPARE(text(QStringLiteral("select bool_or(accept)::int from stk_stocks.spec_out")),
+                 QStringLiteral("0"));
     }
 
     void demoPlantShowsEveryStage()
@@ -953,8 +954,8 @@ private Q_SLOTS:
         QCOMPARE(
             text(QStringLiteral("select string_agg(state::text, ' ' order by id) from mnf_app.app_spec")),
             QStringLiteral("0 0 0 1 2 2 4 3"));
-        QCOMPARE(text(QStringLiteral("select bool_and(reserve <= count) from stk_stocks.stock")),
-                 QStringLiteral("t"));
+        QCOMPARE(text(QStringLiteral("select bool_and(reserve <= count)::int from stk_stocks.stock")),
+                 QStringLiteral("1"));
     }
 };
 

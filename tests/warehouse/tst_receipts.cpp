@@ -82,8 +82,8 @@ int newLine(int order, int item, const QString &count, const QString &price)
 
 bool accepted(int line)
 {
-    return text(QStringLiteral("select accept from stk_stocks.spec_in where id=%1").arg(line)) ==
-           QLatin1String("t");
+    return text(QStringLiteral("select accept::int from stk_stocks.spec_in where id=%1").arg(line)) ==
+           QLatin1String("1");
 }
 
 // The register; closing the windows closes their tables.
