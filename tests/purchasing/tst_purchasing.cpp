@@ -433,6 +433,69 @@ private Q_SLOTS:
         QCOMPARE(boxTexts().size(), asked && !stayedOpen ? 1 : 0);
     }
 
+    // The register shows what its line window did, on the same row: the new sum, the request
+    // sent to purchase, which then opens read-only and keeps its supplier.
+    void registerFollowsTheLineWindow()
+    {
+        const int request = drawnUpRequest();
+        const int other = drawnUpRequest();
+        withRegister([&](Ui::TForm60 *reg) {
+            Dataset *ds = Form60->purchase_doc;
+            QVERIFY(ds->locate(QStringLiteral("id"), request));
+            const int recNo = ds->recNo();
+            QCOMPARE(ds->field(QStringLiteral("all_price")).asFloat(), 10300.0);
+            Platform::Testing::onModal(QStringLiteral("TForm62"), [](QDialog *d) {
+                Ui::TForm62 *lines = Form62->ui();
+                editCell(lines, 3, QStringLiteral("600"));
+                dblClickCurrent(lines->DBGridEh1);
+                Platform::Testing::answerNext(QMessageBox::Yes);
+                lines->Button4->click();
+                QVERIFY(!d->isVisible());
+            });
+            dblClickCurrent(reg->DBGridEh1);
+            QCOMPARE(ds->recNo(), recNo);
+            QCOMPARE(Catalog::currentId(ds), request);
+            QCOMPARE(ds->field(QStringLiteral("s_state")).asString(), QStringLiteral("Закупка"));
+            QCOMPARE(ds->field(QStringLiteral("all_price")).asFloat(), 12000.0);
+            Platform::Testing::onModal(QStringLiteral("TForm62"), [](QDialog *) {
+                QCOMPARE(Form62->Tag, 0);
+                QVERIFY(!Form62->ui()->Button1->isEnabled());
+                QVERIFY(!Form62->ui()->Button3->isEnabled());
+            });
+            dblClickCurrent(reg->DBGridEh1);
+            // A request sent to purchase offers no supplier to choose.
+            reg->DBGridEh1->clickCellButton(2);
+            QVERIFY(!Platform::Testing::shownModals().contains(QStringLiteral("TForm34")));
+
+            // Sent to purchase on another workstation while the supplier is being chosen: the
+            // choice is refused aloud, not dropped.
+            QVERIFY(ds->locate(QStringLiteral("id"), other));
+            Platform::Testing::onModal(QStringLiteral("TForm34"), [&](QDialog *) {
+                QVERIFY(DataModule6->jur_person->locate(QStringLiteral("id"), 4));
+                auto sent = Fixture::onSecondWorkstation([other](Connection *c) {
+                    c->begin();
+                    c->execute(QStringLiteral("update stk_purchase.purchase_spec set state=1 where "
+                                              "id_purchase_doc=%1")
+                                   .arg(other));
+                    const QString refusal = SendToPurchase(c, other);
+                    c->commit();
+                    return refusal;
+                });
+                QCOMPARE(sent.get(), QString());
+                Form34->ui()->Button2->click();
+            });
+            reg->DBGridEh1->clickCellButton(2);
+            QCOMPARE(Catalog::currentId(ds), other);
+            QCOMPARE(ds->field(QStringLiteral("s_state")).asString(), QStringLiteral("Закупка"));
+        });
+        QCOMPARE(boxTexts(), QStringList({SendQuestion, "Заявка уже отправлена в закупку или удалена! "
+                                                        "Изменение невозможно."}));
+        QCOMPARE(requestState(request), 1);
+        QCOMPARE(value(QStringLiteral("select id_jur_person::int from stk_purchase.purchase_doc where id=%1")
+                           .arg(other)),
+                 QStringLiteral("5"));
+    }
+
     // A request is sent to purchase only while none of its lines is drawn up, also when another
     // workstation draws one up meanwhile: the reserve adding its shortage to the automatic
     // request, or another buyer taking a line back. Through the line window (the other
