@@ -17,6 +17,16 @@ namespace {
 // The customer whose shipments leave the stock where it is (the plant's own needs).
 const int OwnNeeds = 7777;
 
+// Why a line was refused: deleted on another workstation, else `refusal` (shipped meanwhile).
+QString refusalFor(int line, const QString &refusal)
+{
+    const std::unique_ptr<ResultSet> rows = DataModule6->ADO_DB->query(
+        QStringLiteral("select count(*) from stk_stocks.spec_out where id=%1").arg(line));
+    if (rows->text(0, 0).toLongLong() == 0)
+        return QStringLiteral("Строка уже удалена на другом рабочем месте!\nСписок обновлён.");
+    return refusal;
+}
+
 } // namespace
 
 bool ShipLine(Connection *db, int line)
@@ -216,7 +226,7 @@ void TForm69::Button3Click()
             action.commit();
     }
     if (!deleted)
-        Platform::showError(refusal);
+        Platform::showError(refusalFor(line, refusal));
     reopen(recNo);
     if (Form70->app_spec->active())
         Catalog::reopenAt(Form70->app_spec, Form70->app_spec->recNo());
@@ -237,7 +247,7 @@ void TForm69::Button5Click()
             action.commit();
     }
     if (!shipped)
-        Platform::showError(QStringLiteral("Строка уже отгружена!"));
+        Platform::showError(refusalFor(line, QStringLiteral("Строка уже отгружена!")));
     reopen(recNo);
     FormActivate();
 }
@@ -262,7 +272,7 @@ void TForm69::DBGridEh1DblClick()
             action.commit();
     }
     if (!shipped)
-        Platform::showError(QStringLiteral("Строка уже отгружена!"));
+        Platform::showError(refusalFor(line, QStringLiteral("Строка уже отгружена!")));
     reopen(recNo);
     FormActivate();
 }

@@ -362,6 +362,56 @@ private Q_SLOTS:
         QCOMPARE(boxTexts(), QStringList({"Удалить строку?"}));
     }
 
+    // Shipping or deleting a line another workstation shipped or deleted meanwhile says which.
+    void lineChangedElsewhere_data()
+    {
+        QTest::addColumn<bool>("deletedThere");
+        QTest::addColumn<bool>("deleteHere");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("stock");
+        const QString gone = QStringLiteral("Строка уже удалена на другом рабочем месте!\nСписок обновлён.");
+        const QString ask = QStringLiteral("Удалить строку?");
+        QTest::newRow("shipped there, shipping")
+            << false << false << QStringList({"Строка уже отгружена!"}) << "4/0";
+        QTest::newRow("deleted there, shipping") << true << false << QStringList({gone}) << "10/0";
+        QTest::newRow("shipped there, deleting")
+            << false << true
+            << QStringList({ask, "Невозможно удалить принятую в работу строку спецификации!"}) << "4/0";
+        QTest::newRow("deleted there, deleting") << true << true << QStringList({ask, gone}) << "10/0";
+    }
+
+    void lineChangedElsewhere()
+    {
+        QFETCH(bool, deletedThere);
+        QFETCH(bool, deleteHere);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, stock);
+        const int request = newRequest();
+        finished(request, Ral7024, 10, 10, 10);
+        const int order = shippingRequest();
+        QCOMPARE(add(lineOf(order, request, Ral7024, QStringLiteral("6"))), QString());
+        const int line = lineOfOrder(order);
+        withLines(deleteHere ? 32 : 50, order, [&](Ui::TForm69 *w) {
+            QVERIFY(Form69->app_spec->locate(QStringLiteral("id"), line));
+            auto other = Fixture::onSecondWorkstation([deletedThere, line](Connection *c) {
+                c->begin();
+                const bool done = deletedThere ? DeleteShipmentLine(c, line) : ShipLine(c, line);
+                c->commit();
+                return done;
+            });
+            QVERIFY(other.get());
+            if (deleteHere) {
+                Platform::Testing::answerNext(QMessageBox::Yes);
+                w->Button3->click();
+            } else {
+                w->Button5->click();
+            }
+            QCOMPARE(Form69->app_spec->recordCount(), deletedThere ? 0 : 1);
+        });
+        QCOMPARE(boxTexts(), boxes);
+        QCOMPARE(stockOf(Ral7024), stock);
+    }
+
     // The plant's own needs: the reserve is released, the stock stays.
     void ownNeedsOnlyReleaseTheReserve()
     {
