@@ -157,11 +157,15 @@ void TForm60::DBGridEh1Columns2CellButtonClick()
         if (request == 0)
             return;
         const int recNo = ds->recNo();
-        DataModule6->cmd_all->execute(QStringLiteral("UPDATE stk_purchase.purchase_doc SET id_jur_person=") +
-                                      QString::number(row->field(QStringLiteral("id")).asInt()) +
-                                      QStringLiteral(" where id=") + QString::number(request) +
-                                      QStringLiteral(" and state=0"));
+        const qint64 changed = DataModule6->cmd_all->execute(
+            QStringLiteral("UPDATE stk_purchase.purchase_doc SET id_jur_person=") +
+            QString::number(row->field(QStringLiteral("id")).asInt()) + QStringLiteral(" where id=") +
+            QString::number(request) + QStringLiteral(" and state=0"));
         Catalog::reopenAt(ds, recNo);
+        Catalog::returnTo(ds, request, recNo);
+        if (changed != 1)
+            Platform::showError(
+                QStringLiteral("Заявка уже отправлена в закупку или удалена! Изменение невозможно."));
     });
     DataModule6->jur_person->open();
     Form34->ChooseLayout(60);
@@ -192,5 +196,7 @@ void TForm60::DBGridEh1DblClick()
     for (QPushButton *b : editing)
         b->setEnabled(true);
     Form62->purchase_spec->close();
+    // The lines window may have sent the request to purchase or changed its sum.
+    Catalog::reopenAt(ds, recNo);
     Catalog::returnTo(ds, id, recNo);
 }

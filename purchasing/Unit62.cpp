@@ -45,6 +45,24 @@ const QString GoneRefusal =
 
 } // namespace
 
+QString SendToPurchase(Connection *db, int request)
+{
+    // The request first: a line is added or taken back only under its lock (the line window, the
+    // reserve's automatic requests), so the lines counted below stay as counted.
+    const std::unique_ptr<ResultSet> locked = db->query(
+        QStringLiteral("select state from stk_purchase.purchase_doc where id=%1 for update").arg(request));
+    if (locked->rowCount() != 1 || locked->text(0, 0).toInt() != 0)
+        return GoneRefusal;
+    const std::unique_ptr<ResultSet> drawnUp = db->query(
+        QStringLiteral("select count(*) from stk_purchase.purchase_spec where id_purchase_doc=%1 and state=0")
+            .arg(request));
+    if (drawnUp->text(0, 0).toLongLong() != 0)
+        return QStringLiteral("Строка заявки добавлена или возвращена в оформление на другом рабочем месте!\n"
+                              "Список обновлён, заявка не отправлена в закупку.");
+    db->execute(QStringLiteral("UPDATE stk_purchase.purchase_doc SET state=1 WHERE id=%1").arg(request));
+    return QString();
+}
+
 TForm62::TForm62(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::TForm62>())
 {
     m_ui->setupUi(this);
@@ -220,19 +238,29 @@ bool TForm62::FormCloseQuery()
     cnt_purchase->open();
     const qint64 drawnUp = cnt_purchase->field(QStringLiteral("cnt")).asInteger();
     cnt_purchase->close();
-    if (drawnUp != 0 || lockRequest() != 0)
+    if (drawnUp != 0)
+        return true;
+    const std::unique_ptr<ResultSet> request = DataModule6->ADO_DB->query(
+        QStringLiteral("select state from stk_purchase.purchase_doc where id=%1").arg(RequestId));
+    if (request->rowCount() != 1 || request->text(0, 0).toInt() != 0)
         return true;
     if (!Platform::askShortage(QStringLiteral(
             "После закрытия окна редактирование спецификации будет невозможно. Закрыть окно?")))
         return false;
-    // Only a request still drawn up, and only while no line of it went back to drawing up.
-    DataModule6->cmd_all->execute(
-        QStringLiteral("UPDATE stk_purchase.purchase_doc SET state=1 WHERE id=") +
-        QString::number(RequestId) +
-        QStringLiteral(" and state=0 and not exists (select 1 from stk_purchase.purchase_spec ps where "
-                       "ps.id_purchase_doc=") +
-        QString::number(RequestId) + QStringLiteral(" and ps.state=0)"));
-    return true;
+    QString refusal;
+    {
+        Action action(DataModule6->ADO_DB);
+        refusal = SendToPurchase(DataModule6->ADO_DB, RequestId);
+        if (refusal.isEmpty())
+            action.commit();
+    }
+    if (refusal.isEmpty())
+        return true;
+    Catalog::reopenAt(purchase_spec, purchase_spec->recNo());
+    Platform::showError(refusal);
+    // A request sent or deleted elsewhere has nothing left to edit here; a line drawn up
+    // meanwhile is shown.
+    return refusal == GoneRefusal;
 }
 
 void TForm62::done(int result)

@@ -2,8 +2,10 @@
 
 #include "app/Forms.h"
 
+#include <QString>
 #include <memory>
 
+class Connection;
 class Dataset;
 
 namespace Ui {
@@ -54,3 +56,7 @@ private:
 };
 
 extern TForm62 *Form62;
+
+// Sends a purchase request to purchase inside the caller's Action. Returns the refusal, with
+// nothing written, when the request is no longer being drawn up or a line of it is; else empty.
+QString SendToPurchase(Connection *db, int request);

@@ -17,6 +17,16 @@ namespace {
 // The customer whose shipments leave the stock where it is (the plant's own needs).
 const int OwnNeeds = 7777;
 
+// Why a line was refused: deleted on another workstation, else `refusal` (shipped meanwhile).
+QString refusalFor(int line, const QString &refusal)
+{
+    const std::unique_ptr<ResultSet> rows = DataModule6->ADO_DB->query(
+        QStringLiteral("select count(*) from stk_stocks.spec_out where id=%1").arg(line));
+    if (rows->text(0, 0).toLongLong() == 0)
+        return QStringLiteral("Строка уже удалена на другом рабочем месте!\nСписок обновлён.");
+    return refusal;
+}
+
 } // namespace
 
 bool ShipLine(Connection *db, int line)
@@ -96,6 +106,8 @@ bool DeleteShipmentLine(Connection *db, int line)
     const QString item = gone->text(0, 0), colour = gone->text(0, 1), request = gone->text(0, 2);
     const QString warehouse = gone->text(0, 3);
     const QString count = SqlNumber(gone->text(0, 4));
+    // The production request's lines change together, as when a line is shipped.
+    db->execute(QStringLiteral("select id from mnf_app.app_doc where id=%1 for update").arg(request));
     db->execute(
         QStringLiteral(
             R"SQL(UPDATE mnf_app.app_spec_ship SET shipped=shipped-%4 WHERE id_ii=%1 AND id_ral=%2 AND id_app_doc=%3)SQL")
@@ -104,6 +116,16 @@ bool DeleteShipmentLine(Connection *db, int line)
         QStringLiteral(
             R"SQL(UPDATE stk_stocks.stock SET reserve=reserve-%4 where id_ii=%1 and id_ral=%2 and id_stock=%3)SQL")
             .arg(item, colour, warehouse, count));
+    // The pieces are to ship again: lines closed as shipped in full reopen ("Отгрузка"), and lines
+    // with nothing left in shipping requests are "Готово" again, as before their first line.
+    db->execute(
+        QStringLiteral(
+            R"SQL(UPDATE mnf_app.app_spec as1 SET state=case when ash.shipped > 0 then 4 else 3 end FROM mnf_app.app_spec_ship ash WHERE as1.id_ii=%1 AND as1.id_ral=%2 AND as1.id_app_doc=%3 AND ash.id_ii=as1.id_ii AND ash.id_ral=as1.id_ral AND ash.id_app_doc=as1.id_app_doc AND ash.cnt - ash.shipped > 0 AND (as1.state=5 OR (as1.state=4 AND ash.shipped <= 0)))SQL")
+            .arg(item, colour, request));
+    db->execute(
+        QStringLiteral(
+            R"SQL(UPDATE mnf_app.app_doc SET state=0 WHERE id=%1 AND state=1 AND exists (select 1 from mnf_app.app_spec where id_app_doc=%1 and state<5))SQL")
+            .arg(request));
     return true;
 }
 
@@ -204,7 +226,7 @@ void TForm69::Button3Click()
             action.commit();
     }
     if (!deleted)
-        Platform::showError(refusal);
+        Platform::showError(refusalFor(line, refusal));
     reopen(recNo);
     if (Form70->app_spec->active())
         Catalog::reopenAt(Form70->app_spec, Form70->app_spec->recNo());
@@ -225,7 +247,7 @@ void TForm69::Button5Click()
             action.commit();
     }
     if (!shipped)
-        Platform::showError(QStringLiteral("Строка уже отгружена!"));
+        Platform::showError(refusalFor(line, QStringLiteral("Строка уже отгружена!")));
     reopen(recNo);
     FormActivate();
 }
@@ -250,7 +272,7 @@ void TForm69::DBGridEh1DblClick()
             action.commit();
     }
     if (!shipped)
-        Platform::showError(QStringLiteral("Строка уже отгружена!"));
+        Platform::showError(refusalFor(line, QStringLiteral("Строка уже отгружена!")));
     reopen(recNo);
     FormActivate();
 }

@@ -55,6 +55,8 @@ extern TForm69 *Form69;
 bool ShipLine(Connection *db, int line);
 
 // Deletes a shipment line not yet shipped inside the caller's Action, with the shipping counter
-// and the reserve it raised. Returns false, with nothing written, when the line is shipped (or
-// its request is) or gone.
+// and the reserve it raised; its pieces are to ship again, so the production request's lines of
+// that item and colour closed as shipped go back to "Отгрузка" (to "Готово" when nothing of them
+// is left in shipping requests) and a shipped request reopens. Returns false, with nothing
+// written, when the line is shipped (or its request is) or gone.
 bool DeleteShipmentLine(Connection *db, int line);

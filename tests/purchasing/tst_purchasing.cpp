@@ -7,6 +7,7 @@
 #include "catalogs/Unit3.h"
 #include "catalogs/Unit34.h"
 #include "catalogs/Unit5.h"
+#include "data/Action.h"
 #include "data/Connection.h"
 #include "purchasing/Unit59.h"
 #include "purchasing/Unit60.h"
@@ -31,6 +32,7 @@
 #include "warehouse/Unit38.h"
 
 #include <QAction>
+#include <future>
 
 using namespace Windows;
 
@@ -169,6 +171,42 @@ void reserveShortage(int item, const QString &shortfall, int appSpec)
                  .arg(item)
                  .arg(shortfall, request)
                  .arg(appSpec));
+}
+
+// The question asked when the line window closes with no line drawn up.
+const char *const SendQuestion =
+    "После закрытия окна редактирование спецификации будет невозможно. Закрыть окно?";
+const char *const LineDrawnUpElsewhere = "Строка заявки добавлена или возвращена в оформление на другом "
+                                         "рабочем месте!\nСписок обновлён, заявка не отправлена в закупку.";
+
+// The demo's automatic request with a supplier, its pipe line priced and sent to purchase: ready
+// to be sent itself.
+void autoRequestReady()
+{
+    SQL_EXEC(
+        QStringLiteral("update stk_purchase.purchase_doc set id_jur_person=4 where id=%1").arg(AutoRequest));
+    SQL_EXEC(QStringLiteral("update stk_purchase.purchase_spec set gds_price=140, state=1 where "
+                            "id_purchase_doc=%1")
+                 .arg(AutoRequest));
+}
+
+// Another workstation draws a line of the request up (`statements`, %1 = the request, locking the
+// request first as the program does) and holds its transaction open until this one waits for it.
+// The future tells whether this one waited.
+std::future<bool> drawnUpElsewhere(const QString &statements, int request)
+{
+    auto holding = std::make_shared<std::promise<void>>();
+    std::future<void> held = holding->get_future();
+    auto other = Fixture::onSecondWorkstation([statements, request, holding](Connection *c) {
+        c->begin();
+        c->execute(statements.arg(request));
+        holding->set_value();
+        const bool waited = Fixture::someoneWaitsForALock(c);
+        c->commit();
+        return waited;
+    });
+    held.wait();
+    return other;
 }
 
 } // namespace
@@ -393,6 +431,135 @@ private Q_SLOTS:
         QCOMPARE(stayedOpen, answer == int(QMessageBox::No) && asked);
         QCOMPARE(requestState(request), state);
         QCOMPARE(boxTexts().size(), asked && !stayedOpen ? 1 : 0);
+    }
+
+    // The register shows what its line window did, on the same row: the new sum, the request
+    // sent to purchase, which then opens read-only and keeps its supplier.
+    void registerFollowsTheLineWindow()
+    {
+        const int request = drawnUpRequest();
+        const int other = drawnUpRequest();
+        withRegister([&](Ui::TForm60 *reg) {
+            Dataset *ds = Form60->purchase_doc;
+            QVERIFY(ds->locate(QStringLiteral("id"), request));
+            const int recNo = ds->recNo();
+            QCOMPARE(ds->field(QStringLiteral("all_price")).asFloat(), 10300.0);
+            Platform::Testing::onModal(QStringLiteral("TForm62"), [](QDialog *d) {
+                Ui::TForm62 *lines = Form62->ui();
+                editCell(lines, 3, QStringLiteral("600"));
+                dblClickCurrent(lines->DBGridEh1);
+                Platform::Testing::answerNext(QMessageBox::Yes);
+                lines->Button4->click();
+                QVERIFY(!d->isVisible());
+            });
+            dblClickCurrent(reg->DBGridEh1);
+            QCOMPARE(ds->recNo(), recNo);
+            QCOMPARE(Catalog::currentId(ds), request);
+            QCOMPARE(ds->field(QStringLiteral("s_state")).asString(), QStringLiteral("Закупка"));
+            QCOMPARE(ds->field(QStringLiteral("all_price")).asFloat(), 12000.0);
+            Platform::Testing::onModal(QStringLiteral("TForm62"), [](QDialog *) {
+                QCOMPARE(Form62->Tag, 0);
+                QVERIFY(!Form62->ui()->Button1->isEnabled());
+                QVERIFY(!Form62->ui()->Button3->isEnabled());
+            });
+            dblClickCurrent(reg->DBGridEh1);
+            // A request sent to purchase offers no supplier to choose.
+            reg->DBGridEh1->clickCellButton(2);
+            QVERIFY(!Platform::Testing::shownModals().contains(QStringLiteral("TForm34")));
+
+            // Sent to purchase on another workstation while the supplier is being chosen: the
+            // choice is refused aloud, not dropped.
+            QVERIFY(ds->locate(QStringLiteral("id"), other));
+            Platform::Testing::onModal(QStringLiteral("TForm34"), [&](QDialog *) {
+                QVERIFY(DataModule6->jur_person->locate(QStringLiteral("id"), 4));
+                auto sent = Fixture::onSecondWorkstation([other](Connection *c) {
+                    c->begin();
+                    c->execute(QStringLiteral("update stk_purchase.purchase_spec set state=1 where "
+                                              "id_purchase_doc=%1")
+                                   .arg(other));
+                    const QString refusal = SendToPurchase(c, other);
+                    c->commit();
+                    return refusal;
+                });
+                QCOMPARE(sent.get(), QString());
+                Form34->ui()->Button2->click();
+            });
+            reg->DBGridEh1->clickCellButton(2);
+            QCOMPARE(Catalog::currentId(ds), other);
+            QCOMPARE(ds->field(QStringLiteral("s_state")).asString(), QStringLiteral("Закупка"));
+        });
+        QCOMPARE(boxTexts(), QStringList({SendQuestion, "Заявка уже отправлена в закупку или удалена! "
+                                                        "Изменение невозможно."}));
+        QCOMPARE(requestState(request), 1);
+        QCOMPARE(value(QStringLiteral("select id_jur_person::int from stk_purchase.purchase_doc where id=%1")
+                           .arg(other)),
+                 QStringLiteral("5"));
+    }
+
+    // A request is sent to purchase only while none of its lines is drawn up, also when another
+    // workstation draws one up meanwhile: the reserve adding its shortage to the automatic
+    // request, or another buyer taking a line back. Through the line window (the other
+    // workstation holding its line when "Выход" is clicked) and through the sending itself (the
+    // other holding it when the sending starts, as after the question).
+    void sendingWhileALineIsDrawnUpElsewhere_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("throughWindow");
+        const QString reserveAdds = QStringLiteral(
+            "select pd.id from stk_purchase.purchase_doc pd, stk_purchase.purchase_spec ps where ps.id_gds = "
+            "3 "
+            "and ps.id_purchase_doc = pd.id and pd.state=0 and pd.is_ai=1 order by pd.id limit 1 for update "
+            "of "
+            "pd;\nINSERT INTO stk_purchase.purchase_spec(id_gds, cnt, id_purchase_doc, cnt_need, "
+            "id_app_spec)VALUES(3, 5, %1, 5, 3)");
+        const QString buyerTakesBack =
+            QStringLiteral("select state from stk_purchase.purchase_doc where id = %1 for update;\nUPDATE "
+                           "stk_purchase.purchase_spec SET state=0 WHERE id_purchase_doc=%1");
+        QTest::newRow("reserve adds, window") << reserveAdds << true;
+        QTest::newRow("reserve adds, sending") << reserveAdds << false;
+        QTest::newRow("buyer takes back, window") << buyerTakesBack << true;
+        QTest::newRow("buyer takes back, sending") << buyerTakesBack << false;
+    }
+
+    void sendingWhileALineIsDrawnUpElsewhere()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, throughWindow);
+        autoRequestReady();
+        if (throughWindow) {
+            withLines(AutoRequest, [&](Ui::TForm62 *lines) {
+                std::future<bool> elsewhere = drawnUpElsewhere(other, AutoRequest);
+                Platform::Testing::answerNext(QMessageBox::Yes);
+                lines->Button4->click();
+                QVERIFY(elsewhere.get());
+                // Still open, with the line drawn up shown.
+                QVERIFY(Form62->isVisible());
+                QVERIFY(
+                    Fixture::column(Form62->purchase_spec, "s_state").contains(QStringLiteral("Оформление")));
+            });
+            QCOMPARE(boxTexts(), QStringList({SendQuestion, LineDrawnUpElsewhere}));
+        } else {
+            std::future<bool> elsewhere = drawnUpElsewhere(other, AutoRequest);
+            QString refusal;
+            {
+                Action action(DataModule6->ADO_DB);
+                refusal = SendToPurchase(DataModule6->ADO_DB, AutoRequest);
+                if (refusal.isEmpty())
+                    action.commit();
+            }
+            QVERIFY(elsewhere.get());
+            QCOMPARE(refusal, QString::fromUtf8(LineDrawnUpElsewhere));
+        }
+        QCOMPARE(requestState(AutoRequest), 0);
+        QVERIFY(linesOf(AutoRequest).contains(QStringLiteral("/0/false")));
+        // Once nothing is drawn up any more, it goes.
+        SQL_EXEC(QStringLiteral("update stk_purchase.purchase_spec set gds_price=140, state=1 where "
+                                "id_purchase_doc=%1")
+                     .arg(AutoRequest));
+        Action action(DataModule6->ADO_DB);
+        QCOMPARE(SendToPurchase(DataModule6->ADO_DB, AutoRequest), QString());
+        action.commit();
+        QCOMPARE(requestState(AutoRequest), 1);
     }
 
     void newLineInput_data()

@@ -311,6 +311,107 @@ private Q_SLOTS:
         QCOMPARE(orderState(second), QStringLiteral("1"));
     }
 
+    // Deleting a line not yet shipped gives its pieces back to what is still to ship: after the 6
+    // of 10 are shipped, deleting the line of the other 4 reopens the production request, and the 4
+    // can be put into a shipping request again; a line alone takes the production line back to
+    // "Готово".
+    void deletingGivesBackWhatIsLeftToShip_data()
+    {
+        QTest::addColumn<bool>("sixShipped");
+        QTest::addColumn<QString>("afterDelete"); // request states/shipped/stock
+        QTest::addColumn<QString>("afterShipping");
+        QTest::newRow("the 4 after the 6 were shipped") << true << "4/0 6 4/0"
+                                                        << "5/1 10 0/0";
+        QTest::newRow("the 4 alone") << false << "3/0 0 10/0"
+                                     << "4/0 4 6/0";
+    }
+
+    void deletingGivesBackWhatIsLeftToShip()
+    {
+        QFETCH(bool, sixShipped);
+        QFETCH(QString, afterDelete);
+        QFETCH(QString, afterShipping);
+        const int request = newRequest();
+        finished(request, Ral7024, 10, 10, 10);
+        const int first = shippingRequest(), second = shippingRequest();
+        if (sixShipped) {
+            QCOMPARE(add(lineOf(first, request, Ral7024, QStringLiteral("6"))), QString());
+        }
+        QCOMPARE(add(lineOf(second, request, Ral7024, QStringLiteral("4"))), QString());
+        if (sixShipped) {
+            QVERIFY(ship(lineOfOrder(first)));
+            QCOMPARE(requestStates(request), QStringLiteral("5/1"));
+        }
+        const auto facts = [&] {
+            return requestStates(request) + QLatin1Char(' ') +
+                   text(
+                       QStringLiteral("select shipped::float8 from mnf_app.app_spec_ship where id_app_doc=%1")
+                           .arg(request)) +
+                   QLatin1Char(' ') + stockOf(Ral7024);
+        };
+        withLines(32, second, [&](Ui::TForm69 *w) {
+            Platform::Testing::answerNext(QMessageBox::Yes);
+            w->Button3->click();
+            QVERIFY(Form69->app_spec->isEmpty());
+            QCOMPARE(facts(), afterDelete);
+            addInWindow(request, Ral7024, QStringLiteral("4"));
+            QCOMPARE(Form69->app_spec->recordCount(), 1);
+        });
+        QVERIFY(ship(lineOfOrder(second)));
+        QCOMPARE(facts(), afterShipping);
+        QCOMPARE(boxTexts(), QStringList({"Удалить строку?"}));
+    }
+
+    // Shipping or deleting a line another workstation shipped or deleted meanwhile says which.
+    void lineChangedElsewhere_data()
+    {
+        QTest::addColumn<bool>("deletedThere");
+        QTest::addColumn<bool>("deleteHere");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("stock");
+        const QString gone = QStringLiteral("Строка уже удалена на другом рабочем месте!\nСписок обновлён.");
+        const QString ask = QStringLiteral("Удалить строку?");
+        QTest::newRow("shipped there, shipping")
+            << false << false << QStringList({"Строка уже отгружена!"}) << "4/0";
+        QTest::newRow("deleted there, shipping") << true << false << QStringList({gone}) << "10/0";
+        QTest::newRow("shipped there, deleting")
+            << false << true
+            << QStringList({ask, "Невозможно удалить принятую в работу строку спецификации!"}) << "4/0";
+        QTest::newRow("deleted there, deleting") << true << true << QStringList({ask, gone}) << "10/0";
+    }
+
+    void lineChangedElsewhere()
+    {
+        QFETCH(bool, deletedThere);
+        QFETCH(bool, deleteHere);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, stock);
+        const int request = newRequest();
+        finished(request, Ral7024, 10, 10, 10);
+        const int order = shippingRequest();
+        QCOMPARE(add(lineOf(order, request, Ral7024, QStringLiteral("6"))), QString());
+        const int line = lineOfOrder(order);
+        withLines(deleteHere ? 32 : 50, order, [&](Ui::TForm69 *w) {
+            QVERIFY(Form69->app_spec->locate(QStringLiteral("id"), line));
+            auto other = Fixture::onSecondWorkstation([deletedThere, line](Connection *c) {
+                c->begin();
+                const bool done = deletedThere ? DeleteShipmentLine(c, line) : ShipLine(c, line);
+                c->commit();
+                return done;
+            });
+            QVERIFY(other.get());
+            if (deleteHere) {
+                Platform::Testing::answerNext(QMessageBox::Yes);
+                w->Button3->click();
+            } else {
+                w->Button5->click();
+            }
+            QCOMPARE(Form69->app_spec->recordCount(), deletedThere ? 0 : 1);
+        });
+        QCOMPARE(boxTexts(), boxes);
+        QCOMPARE(stockOf(Ral7024), stock);
+    }
+
     // The plant's own needs: the reserve is released, the stock stays.
     void ownNeedsOnlyReleaseTheReserve()
     {
@@ -349,7 +450,7 @@ private Q_SLOTS:
         QCOMPARE(text(QStringLiteral("select shipped::float8 from mnf_app.app_spec_ship where id_app_doc=%1")
                           .arg(request)),
                  QStringLiteral("2.5"));
-        // The production request's line keeps its state.
+        // The production request's line stays in shipment: 2.5 of its pieces are in the request.
         QCOMPARE(requestStates(request), QStringLiteral("4/0"));
     }
 
