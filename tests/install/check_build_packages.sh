@@ -178,7 +178,7 @@ exec 3>&- 4>&-
 cut -f3 "$scratch/used" | xargs -d '\n' -r realpath -ms -- >"$scratch/norm"
 paste "$scratch/used" "$scratch/norm" | sort -t $'\t' -k5,5 -k1,1 -k4,4 | awk -F'\t' -v OFS='\t' '
     function flush() {
-      if (path != "") print cls, kind, path, origins (more ? "; " more " more" : "")
+      if (path != "") print cls, kind, path, origins (more ? " and " more " more" : "")
     }
     $5 != path { flush(); path = $5; cls = $1; kind = $2; origins = last = $4; n = 1; more = 0; next }
     $4 != last { if (n < 2) origins = origins "; " $4; else more++; n++ }
