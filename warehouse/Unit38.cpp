@@ -62,8 +62,8 @@ TForm38::TForm38(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     grid->setColumns({{QStringLiteral("marka"), QStringLiteral("ТМЦ"), 300},
                       {QStringLiteral("cnt_gds"), QStringLiteral("Кол-во"), 90},
                       {QStringLiteral("msm_caption"), QStringLiteral("Ед. изм."), 60, true},
-                      {QStringLiteral("price"), QStringLiteral("Цена"), 90},
-                      {QStringLiteral("summa"), QStringLiteral("Сумма"), 100},
+                      DBGrid::moneyColumn(QStringLiteral("price"), QStringLiteral("Цена"), 90),
+                      DBGrid::moneyColumn(QStringLiteral("summa"), QStringLiteral("Сумма"), 100),
                       {QStringLiteral("plus"), QString(), 40, true}});
     // Lines still to accept stand out.
     grid->setRowColor([](const Dataset *ds, int record) {
