@@ -25,10 +25,12 @@ order by ii.marka, si.id)SQL");
 
 bool AcceptReceiptLine(Connection *db, int line)
 {
-    // The claim: of two double-clicks, or two storekeepers, exactly one gets the line.
+    // The claim: of two double-clicks, or two storekeepers, exactly one gets the line. The order is
+    // locked for share first, so the warehouse read is the one a header change being saved leaves.
     const std::unique_ptr<ResultSet> claimed = db->query(
         QStringLiteral(
-            R"SQL(UPDATE stk_stocks.spec_in si SET accept=true FROM stk_stocks.stock_in so WHERE si.id=%1 AND si.accept=false AND so.id=si.id_stock_in RETURNING so.id_department, si.id_gds, si.cnt_gds, si.price, si.id_purchase_spec)SQL")
+            R"SQL(WITH so AS MATERIALIZED (SELECT o.id, o.id_department FROM stk_stocks.stock_in o, stk_stocks.spec_in l WHERE l.id=%1 AND o.id=l.id_stock_in FOR SHARE OF o)
+UPDATE stk_stocks.spec_in si SET accept=true FROM so WHERE si.id=%1 AND si.accept=false AND so.id=si.id_stock_in RETURNING so.id_department, si.id_gds, si.cnt_gds, si.price, si.id_purchase_spec)SQL")
             .arg(line));
     if (claimed->rowCount() != 1)
         return false;
