@@ -21,7 +21,7 @@ TForm36::TForm36(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
                       {QStringLiteral("reserve"), QStringLiteral("Резерв"), 95},
                       {QStringLiteral("balance"), QStringLiteral("Свобод. ост."), 95},
                       {QStringLiteral("d_caption"), QStringLiteral("Склад"), 200},
-                      {QStringLiteral("price"), QStringLiteral("Цена"), 95}});
+                      DBGrid::moneyColumn(QStringLiteral("price"), QStringLiteral("Цена"), 95)});
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm36::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, Platform::handler(this, &TForm36::Button2Click));

@@ -142,11 +142,14 @@ void TForm37::Button3Click()
     bool refused = false;
     {
         Action action(DataModule6->ADO_DB);
-        // The lines are locked and counted again: a line accepted on another workstation after the
-        // question keeps the order.
+        // The order is locked, then its lines counted again: a line accepted on another workstation
+        // after the question keeps the order. An acceptance locks the order before its line, so
+        // taking the order first keeps the two from waiting for each other.
+        DataModule6->ADO_DB->query(
+            QStringLiteral("select id from stk_stocks.stock_in where id=%1 for update").arg(id));
         const std::unique_ptr<ResultSet> lines = DataModule6->ADO_DB->query(
             QStringLiteral(
-                R"SQL(select count(*) filter (where l.accept) from (select si.accept from stk_stocks.spec_in si where si.id_stock_in = %1 for update) l)SQL")
+                R"SQL(select count(*) from stk_stocks.spec_in si where si.id_stock_in = %1 and si.accept)SQL")
                 .arg(id));
         refused = lines->rowCount() > 0 && lines->raw(0, 0).toByteArray().toLongLong() > 0;
         if (!refused) {

@@ -25,10 +25,12 @@ order by ii.marka, si.id)SQL");
 
 bool AcceptReceiptLine(Connection *db, int line)
 {
-    // The claim: of two double-clicks, or two storekeepers, exactly one gets the line.
+    // The claim: of two double-clicks, or two storekeepers, exactly one gets the line. The order is
+    // locked for share first, so the warehouse read is the one a header change being saved leaves.
     const std::unique_ptr<ResultSet> claimed = db->query(
         QStringLiteral(
-            R"SQL(UPDATE stk_stocks.spec_in si SET accept=true FROM stk_stocks.stock_in so WHERE si.id=%1 AND si.accept=false AND so.id=si.id_stock_in RETURNING so.id_department, si.id_gds, si.cnt_gds, si.price, si.id_purchase_spec)SQL")
+            R"SQL(WITH so AS MATERIALIZED (SELECT o.id, o.id_department FROM stk_stocks.stock_in o, stk_stocks.spec_in l WHERE l.id=%1 AND o.id=l.id_stock_in FOR SHARE OF o)
+UPDATE stk_stocks.spec_in si SET accept=true FROM so WHERE si.id=%1 AND si.accept=false AND so.id=si.id_stock_in RETURNING so.id_department, si.id_gds, si.cnt_gds, si.price, si.id_purchase_spec)SQL")
             .arg(line));
     if (claimed->rowCount() != 1)
         return false;
@@ -62,8 +64,8 @@ TForm38::TForm38(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     grid->setColumns({{QStringLiteral("marka"), QStringLiteral("ТМЦ"), 300},
                       {QStringLiteral("cnt_gds"), QStringLiteral("Кол-во"), 90},
                       {QStringLiteral("msm_caption"), QStringLiteral("Ед. изм."), 60, true},
-                      {QStringLiteral("price"), QStringLiteral("Цена"), 90},
-                      {QStringLiteral("summa"), QStringLiteral("Сумма"), 100},
+                      DBGrid::moneyColumn(QStringLiteral("price"), QStringLiteral("Цена"), 90),
+                      DBGrid::moneyColumn(QStringLiteral("summa"), QStringLiteral("Сумма"), 100),
                       {QStringLiteral("plus"), QString(), 40, true}});
     // Lines still to accept stand out.
     grid->setRowColor([](const Dataset *ds, int record) {

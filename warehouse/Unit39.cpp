@@ -74,6 +74,7 @@ void TForm39::Button1Click()
     // The server reads dates day first.
     const QString date = m_ui->DateTimePicker1->date().toString(QStringLiteral("dd.MM.yyyy"));
     int id = EditId;
+    bool refused = false;
     {
         Action action(DataModule6->ADO_DB);
         if (Tag == 1) {
@@ -83,14 +84,46 @@ void TForm39::Button1Click()
                     .arg(date, document, QString::number(JurPersonId), warehouse));
             id = rows->raw(0, 0).toByteArray().toInt();
         } else {
-            DataModule6->cmd_all->execute(
-                QStringLiteral(
-                    R"SQL(UPDATE stk_stocks.stock_in SET id_jur_pers=%1, id_accomp_doc=%2, date_in='%3', id_department=%4 where id=%5)SQL")
-                    .arg(QString::number(JurPersonId), document, date, warehouse, QString::number(EditId)));
+            refused = !ChangeReceiptOrder(DataModule6->ADO_DB, EditId, JurPersonId, warehouse.toInt(),
+                                          typed.isEmpty() ? QStringLiteral("0") : typed,
+                                          m_ui->DateTimePicker1->date());
         }
-        action.commit();
+        if (!refused)
+            action.commit();
+    }
+    if (refused) {
+        Platform::showError(QStringLiteral(
+            "У ордера есть принятые строки спецификации!\nИзменить склад и контрагента невозможно."));
+        return;
     }
     if (DataModule6->stock_in->active())
         Catalog::reopenOnId(DataModule6->stock_in, id);
     accept();
+}
+
+bool ChangeReceiptOrder(Connection *db, int order, int supplier, int warehouse, const QString &document,
+                        const QDate &date)
+{
+    // An acceptance locks the order too (for share): one accepted meanwhile is counted below, one
+    // that comes later waits and takes its line into the warehouse written here.
+    const std::unique_ptr<ResultSet> moved = db->query(
+        QStringLiteral(
+            R"SQL(select id_jur_pers <> %2 or id_department <> %3 from stk_stocks.stock_in where id=%1 for update)SQL")
+            .arg(order)
+            .arg(supplier)
+            .arg(warehouse));
+    if (moved->rowCount() == 1 && moved->boolean(0, 0)) {
+        const std::unique_ptr<ResultSet> accepted = db->query(
+            QStringLiteral(
+                R"SQL(select exists (select 1 from stk_stocks.spec_in where id_stock_in=%1 and accept))SQL")
+                .arg(order));
+        if (accepted->boolean(0, 0))
+            return false;
+    }
+    db->execute(
+        QStringLiteral(
+            R"SQL(UPDATE stk_stocks.stock_in SET id_jur_pers=%1, id_accomp_doc=%2, date_in='%3', id_department=%4 where id=%5)SQL")
+            .arg(QString::number(supplier), SqlText(document), date.toString(QStringLiteral("dd.MM.yyyy")),
+                 QString::number(warehouse), QString::number(order)));
+    return true;
 }

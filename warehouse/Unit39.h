@@ -2,8 +2,11 @@
 
 #include "app/Forms.h"
 
+#include <QDate>
+#include <QString>
 #include <memory>
 
+class Connection;
 class Dataset;
 
 namespace Ui {
@@ -36,3 +39,10 @@ private:
 };
 
 extern TForm39 *Form39;
+
+// Writes a changed receipt order header: supplier, warehouse, accompanying document (as typed;
+// quoted here) and date. Once a line of the order is accepted its stock lies in the order's
+// warehouse, bought from its supplier: a new warehouse or supplier is then refused (false, nothing
+// written). Locks the order first; must run inside an Action on that connection.
+bool ChangeReceiptOrder(Connection *db, int order, int supplier, int warehouse, const QString &document,
+                        const QDate &date);

@@ -6,6 +6,7 @@
 #include "data/Numbers.h"
 #include "data/Unit6.h"
 #include "ui_Unit73.h"
+#include "warehouse/Stock.h"
 
 TForm73 *Form73 = nullptr;
 
@@ -40,7 +41,7 @@ TForm73::TForm73(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
                         QStringLiteral("select * from cmn_department.department d"), this);
     balance = new Dataset(DataModule6->ADO_DB, QStringLiteral("balance"),
                           QStringLiteral("select count-reserve as balance from stk_stocks.stock where "
-                                         "id_ii=:id_ii and id_stock =:id_stock"),
+                                         "id_ii=:id_ii and id_stock =:id_stock and id_ral=:id_ral"),
                           this);
     m_ui->cb_stock->setListSource(Stock);
     installWheelStepping(this, m_ui->cb_stock);
@@ -70,6 +71,7 @@ void TForm73::showFor(int tag, Dataset *source, const QString &family)
     m_sourceId = source->field(QStringLiteral("id")).asInt();
     m_sourceStock = source->field(QStringLiteral("id_stock")).asInt();
     m_item = source->field(QStringLiteral("id_ii")).asInt();
+    m_colour = source->field(QStringLiteral("id_ral")).asInt();
     m_ui->DBText1->setText(source->field(QStringLiteral("d_caption")).asString().trimmed());
     m_ui->DBText2->setText(source->field(QStringLiteral("balance")).asString());
     m_ui->DBText3->clear();
@@ -93,6 +95,8 @@ void TForm73::cb_stockCloseUp()
         return;
     balance->setParam(QStringLiteral("id_stock"), target.toInt());
     balance->setParam(QStringLiteral("id_ii"), m_item);
+    // Finished goods lie per colour: the target's row of the source's colour.
+    balance->setParam(QStringLiteral("id_ral"), m_colour);
     balance->open();
     m_ui->DBText3->setText(balance->isEmpty() ? QStringLiteral("0")
                                               : balance->field(QStringLiteral("balance")).asString());
@@ -110,13 +114,14 @@ void TForm73::Button1Click()
         Platform::showError(QStringLiteral("Склад прихода совпадает со складом списания!"));
         return;
     }
-    const auto typed = Numbers::readNumber(m_ui->Edit1->text());
-    const double quantity = typed ? Numbers::roundHalfEven(*typed, 4) : 0;
-    if (!typed || quantity <= 0) {
+    // The stock keeps 6 places: the preset, the whole free quantity, moves as it stands.
+    const QString typed = m_ui->Edit1->text().trimmed();
+    const QString quantity = Numbers::readNumber(typed) ? Stock::roundHalfEven(typed, 6) : QString();
+    if (quantity.isEmpty() || typed.startsWith(QLatin1Char('-')) || quantity == QLatin1String("0")) {
         Platform::showError(QStringLiteral("Укажите количество для перемещения больше нуля!"));
         return;
     }
-    const QString q = SqlNumber(Numbers::floatToStr(quantity));
+    const QString q = SqlNumber(quantity);
     const QString source = QString::number(m_sourceId);
     const QString to = QString::number(target);
 

@@ -41,6 +41,7 @@ private:
     int m_sourceId = 0;
     int m_sourceStock = 0;
     int m_item = 0;
+    int m_colour = 0; // id_ral: 0 for uncoloured stock
 };
 
 extern TForm73 *Form73;

@@ -59,6 +59,11 @@ void TForm74::showFromMenu()
 void TForm74::CheckBox1Click()
 {
     const bool all = m_ui->CheckBox1->isChecked();
+    // The filter is the warehouse the box shows: an empty box (a new opening) filters nothing, not
+    // by a warehouse chosen the time before.
+    const QVariant warehouse = m_ui->cb_stock->keyValue();
+    stock->setFilter(warehouse.isValid() ? QStringLiteral("id_stock=") + QString::number(warehouse.toInt())
+                                         : QString());
     stock->setFiltered(!all);
     m_ui->cb_stock->setEnabled(!all);
 }

@@ -24,7 +24,9 @@
 #include "tests/fixture/Windows.h"
 #include "ui_Unit11.h"
 #include "ui_Unit24.h"
+#include "ui_Unit37.h"
 #include "ui_Unit38.h"
+#include "ui_Unit39.h"
 #include "ui_Unit45.h"
 #include "ui_Unit47.h"
 #include "ui_Unit5.h"
@@ -38,7 +40,9 @@
 #include "ui_Unit71.h"
 #include "ui_Unit72.h"
 #include "ui_Unit73.h"
+#include "warehouse/Unit37.h"
 #include "warehouse/Unit38.h"
+#include "warehouse/Unit39.h"
 #include "warehouse/Unit50.h"
 #include "warehouse/Unit51.h"
 #include "warehouse/Unit53.h"
@@ -139,6 +143,37 @@ const QMap<QString, Race> &races()
                          .arg(line));
              },
              QStringLiteral("35/true/2")});
+
+        // A receipt order moved to another warehouse while its line (150 of galvanized sheet for the
+        // yard) is accepted: the stock lies where the order said when it was taken in.
+        r.insert(
+            QStringLiteral("receipt order header change"),
+            {[] { return number(QStringLiteral("select id from stk_stocks.spec_in where id_stock_in=4")); },
+             [](Connection *c, int line) { return AcceptReceiptLine(c, line); },
+             [](int, const std::function<void()> &meanwhile) {
+                 withReceiptRegister([&](Ui::TForm37 *reg) {
+                     QVERIFY(DataModule6->stock_in->locate(QStringLiteral("id"), 4));
+                     Platform::Testing::onModal(QStringLiteral("TForm39"), [&](QDialog *d) {
+                         Ui::TForm39 *card = Form39->ui();
+                         card->cb_department->setCurrentIndex(
+                             card->cb_department->findText(QStringLiteral("Склад сырья и материалов")));
+                         meanwhile();
+                         card->Button1->click();
+                         if (d->isVisible())
+                             card->Button2->click();
+                     });
+                     reg->Button2->click();
+                 });
+             },
+             {QStringLiteral(
+                 "У ордера есть принятые строки спецификации!\nИзменить склад и контрагента невозможно.")},
+             [](int) {
+                 return text(QStringLiteral(
+                     "select id_department::int || '/' || (select coalesce(sum(count), 0)::float8 from "
+                     "stk_stocks.stock where id_stock=id_department and id_ii=2) from stk_stocks.stock_in "
+                     "where id=4"));
+             },
+             QStringLiteral("21/150")});
 
         // A purchase line taken into a receipt order (the other workstation's order is 3).
         r.insert(

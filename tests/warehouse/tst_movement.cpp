@@ -1,5 +1,6 @@
 // Stock movement: the transfer window TForm73 and the movement journal TForm74.
 #include "app/Unit1.h"
+#include "data/Numbers.h"
 #include "tests/fixture/Fixture.h"
 #include "ui_Unit73.h"
 #include "ui_Unit74.h"
@@ -120,6 +121,43 @@ private Q_SLOTS:
         QVERIFY(Platform::Testing::shownBoxes().isEmpty());
     }
 
+    void wholeFreeQuantityMoves_data()
+    {
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("free");
+        // The stock keeps 6 places: the preset is moved as it stands, not rounded to 4 up (more than
+        // is free) or down (a remainder left behind).
+        QTest::newRow("six places") << "10.123456"
+                                    << "7.123456";
+        QTest::newRow("five places") << "10.12344"
+                                     << "7.12344";
+        QTest::newRow("whole") << "10"
+                               << "7";
+    }
+
+    void wholeFreeQuantityMoves()
+    {
+        QFETCH(QString, count);
+        QFETCH(QString, free);
+        const int row = Fixture::stockRow(m_raw, m_sheet, count, QStringLiteral("3"));
+        transfer(row, [&](Ui::TForm73 *w) {
+            QCOMPARE(Numbers::readNumber(w->Edit1->text()), Numbers::readNumber(free));
+            chooseTarget(w, QStringLiteral("Склад сырья №2"));
+            w->Button1->click();
+            QVERIFY(!Form73->isVisible());
+        });
+        QVERIFY(Platform::Testing::shownBoxes().isEmpty());
+        const auto freeIn = [&](int warehouse) {
+            return Fixture::scalar(QStringLiteral("select (count - reserve)::float8 from stk_stocks.stock "
+                                                  "where id_stock=%1 and id_ii=%2")
+                                       .arg(warehouse)
+                                       .arg(m_sheet))
+                .toDouble();
+        };
+        QCOMPARE(freeIn(m_raw), 0.0);
+        QCOMPARE(freeIn(m_other), free.toDouble());
+    }
+
     void finishedGoodsKeepTheirColour()
     {
         const int paint = Fixture::item(QStringLiteral("RAL 3020"), 3);
@@ -141,6 +179,8 @@ private Q_SLOTS:
         QVERIFY(ds->locate(QStringLiteral("id"), painted));
         Platform::Testing::onModal(QStringLiteral("TForm73"), [&](QDialog *) {
             chooseTarget(Form73->ui(), QStringLiteral("Склад ГП №2"));
+            // The target holds none in this colour: its unpainted row is another product.
+            QCOMPARE(Form73->ui()->DBText3->text(), QStringLiteral("0"));
             Form73->ui()->Edit1->setText(QStringLiteral("4"));
             Form73->ui()->Button1->click();
         });
@@ -254,7 +294,21 @@ private Q_SLOTS:
         });
         Form1->item(QStringLiteral("N33"))->trigger();
         QVERIFY(!Form74->stock->active());
-        QCOMPARE(Platform::Testing::shownModals(), QStringList({"TForm73", "TForm74"}));
+        // The next opening forgets the warehouse: unticking "Все" with the box empty filters nothing
+        // until a warehouse is chosen.
+        Platform::Testing::onModal(QStringLiteral("TForm74"), [&](QDialog *) {
+            Ui::TForm74 *j = Form74->ui();
+            QCOMPARE(j->cb_stock->currentIndex(), -1);
+            j->CheckBox1->click();
+            QVERIFY(j->cb_stock->isEnabled());
+            QCOMPARE(Form74->stock->recordCount(), 3);
+            const int index = j->cb_stock->findText(QStringLiteral("Склад сырья"));
+            j->cb_stock->setCurrentIndex(index);
+            Q_EMIT j->cb_stock->activated(index);
+            QCOMPARE(Fixture::column(Form74->stock, "cnt"), QStringList({"10", "-4"}));
+        });
+        Form1->item(QStringLiteral("N33"))->trigger();
+        QCOMPARE(Platform::Testing::shownModals(), QStringList({"TForm73", "TForm74", "TForm74"}));
     }
 };
 

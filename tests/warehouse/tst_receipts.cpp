@@ -112,6 +112,8 @@ private Q_SLOTS:
     {
         // A row with nothing on hand or reserved is not shown; a finished-goods warehouse neither.
         SQL_EXEC(QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, count) values (7, 10, 0)"));
+        // An average price with all its places.
+        SQL_EXEC(QStringLiteral("update stk_stocks.stock set price=103.851852 where id_ii=1"));
         QVERIFY(Form1->item(QStringLiteral("N15"))->isEnabled());
         Form36->ui()->Button3->setVisible(false);
         Platform::Testing::onModal(QStringLiteral("TForm36"), [](QDialog *) {
@@ -128,6 +130,8 @@ private Q_SLOTS:
             for (int c = 0; c < model->columnCount(); ++c)
                 titles << model->headerData(c, Qt::Horizontal).toString();
             QCOMPARE(titles, QStringList({"ТМЦ", "На складе", "Резерв", "Свобод. ост.", "Склад", "Цена"}));
+            // Money shows two decimals.
+            QCOMPARE(model->data(model->index(ds->recNo() - 1, 5)).toString(), QStringLiteral("103,85"));
             QStringList pipe;
             for (ds->first(); !ds->eof(); ds->next())
                 if (ds->field(QStringLiteral("id_ii")).asInt() == Pipe)
@@ -187,8 +191,10 @@ private Q_SLOTS:
         QFETCH(int, column);
         QFETCH(QString, before);
         QFETCH(QString, after);
-        // A finished-goods receipt (warehouse of kind 0) is not a raw-material order.
+        // Finished-goods receipts (warehouses of kind 0 and 1) are no raw-material orders, though
+        // their sender, department 4, has the id of a contractor.
         newOrder(6);
+        newOrder(BlankStore);
         withRegister([&](Ui::TForm37 *reg) {
             Dataset *ds = DataModule6->stock_in;
             QCOMPARE(Form37->Tag, 0);
@@ -275,6 +281,99 @@ private Q_SLOTS:
         QCOMPARE(Form34->ui()->Button2->text(), QStringLiteral("Изменить"));
     }
 
+    void headerOfAnOrderWithAcceptedLines_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("warehouse"); // empty: kept
+        QTest::addColumn<QString>("supplier");  // empty: kept
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("stored"); // supplier|warehouse|document|the new date
+        // Order 2 has accepted lines: their stock lies in its warehouse, bought from its supplier.
+        QTest::newRow("warehouse") << 2 << "Склад сырья и материалов"
+                                   << "" << true << "4|21|0047|0";
+        QTest::newRow("supplier") << 2 << ""
+                                  << "Краски Урала" << true << "4|21|0047|0";
+        QTest::newRow("document and date") << 2 << ""
+                                           << "" << false << "4|21|0048|1";
+        // Order 4 has none accepted.
+        QTest::newRow("nothing accepted") << 4 << "Склад сырья и материалов"
+                                          << "Краски Урала" << false << "5|8|0048|1";
+    }
+
+    void headerOfAnOrderWithAcceptedLines()
+    {
+        QFETCH(int, order);
+        QFETCH(QString, warehouse);
+        QFETCH(QString, supplier);
+        QFETCH(bool, refused);
+        QFETCH(QString, stored);
+        withRegister([&](Ui::TForm37 *reg) {
+            QVERIFY(DataModule6->stock_in->locate(QStringLiteral("id"), order));
+            Platform::Testing::onModal(QStringLiteral("TForm39"), [&](QDialog *d) {
+                Ui::TForm39 *card = Form39->ui();
+                if (!supplier.isEmpty()) {
+                    Platform::Testing::onModal(QStringLiteral("TForm34"), [&](QDialog *) {
+                        QVERIFY(DataModule6->jur_person->locate(QStringLiteral("s_caption"), supplier));
+                        Form34->ui()->Button2->click();
+                    });
+                    card->Button3->click();
+                }
+                if (!warehouse.isEmpty())
+                    card->cb_department->setCurrentIndex(card->cb_department->findText(warehouse));
+                card->Edit2->setText(QStringLiteral("0048"));
+                card->DateTimePicker1->setDate(QDate(2025, 4, 13));
+                card->Button1->click();
+                // A refused card stays open with what was typed.
+                QCOMPARE(d->isVisible(), refused);
+                if (d->isVisible())
+                    card->Button2->click();
+            });
+            reg->Button2->click();
+            QCOMPARE(Catalog::currentId(DataModule6->stock_in), order);
+        });
+        const auto boxes = Platform::Testing::takeShownBoxes();
+        QCOMPARE(boxes.size(), refused ? 1 : 0);
+        if (refused) {
+            QCOMPARE(boxes[0].text, QStringLiteral("У ордера есть принятые строки спецификации!\nИзменить "
+                                                   "склад и контрагента невозможно."));
+            QCOMPARE(boxes[0].caption, QStringLiteral("Ошибка"));
+        }
+        QCOMPARE(text(QStringLiteral("select id_jur_pers::int || '|' || id_department::int || '|' || "
+                                     "id_accomp_doc || '|' || (date_in = '2025-04-13')::int from "
+                                     "stk_stocks.stock_in where id=%1")
+                          .arg(order)),
+                 stored);
+        QVERIFY(!DataModule6->ADO_DB->inTransaction());
+    }
+
+    void acceptanceWaitsForAHeaderChange()
+    {
+        // The other workstation moves order 4 to the raw-material store while this one accepts the
+        // order's line: the line is taken in where the order says once the change is in.
+        const int line =
+            text(QStringLiteral("select id from stk_stocks.spec_in where id_stock_in=4")).toInt();
+        withOrder(4, [&](Ui::TForm38 *) {
+            std::promise<void> changed;
+            auto other = Fixture::onSecondWorkstation([&](Connection *c) {
+                c->begin();
+                const bool saved =
+                    ChangeReceiptOrder(c, 4, 2, RawStore, QStringLiteral("0"), QDate(2025, 4, 13));
+                changed.set_value();
+                const bool waited = Fixture::someoneWaitsForALock(c);
+                c->commit();
+                return saved && waited;
+            });
+            changed.get_future().wait();
+            acceptReceiptLine(line);
+            QVERIFY(other.get());
+        });
+        QVERIFY(Platform::Testing::shownBoxes().isEmpty());
+        // (800 x 118 + 150 x 121.4) / 950 = 118.536842...
+        QCOMPARE(stockOf(Galvanized), QStringLiteral("8/950/0/118.536842"));
+        QCOMPARE(text(QStringLiteral("select id_department::int from stk_stocks.stock_in where id=4")),
+                 QStringLiteral("8"));
+    }
+
     void addLineThroughTheCard()
     {
         const int order = newOrder(MetalStore);
@@ -311,6 +410,9 @@ private Q_SLOTS:
             DatasetModel *model = orderLines->DBGridEh1->datasetModel();
             QCOMPARE(model->data(model->index(0, 0), Qt::BackgroundRole).value<QColor>(),
                      QColor(255, 238, 238));
+            // Price and sum are money: two decimals (12,3456 x 140,5 = 1734,5568).
+            QCOMPARE(model->data(model->index(0, 3)).toString(), QStringLiteral("140,50"));
+            QCOMPARE(model->data(model->index(0, 4)).toString(), QStringLiteral("1734,56"));
         });
         // Quantities round to 4 places, halves to even.
         QCOMPARE(text(QStringLiteral(
@@ -692,7 +794,7 @@ private Q_SLOTS:
     void twoLinesOfOneItemAtOnce()
     {
         // Both lines are new to the warehouse: the row is made once and the average counts both.
-        const int order = newOrder(BlankStore);
+        const int order = newOrder(MetalStore);
         const int mine = newLine(order, Bolt, "1000", "5");
         const int theirs = newLine(order, Bolt, "1000", "6");
         withOrder(order, [&](Ui::TForm38 *) {
@@ -711,7 +813,7 @@ private Q_SLOTS:
         });
         QVERIFY(Platform::Testing::shownBoxes().isEmpty());
         // (5000 x 4.2 + 1000 x 6 + 1000 x 5) / 7000 = 4.571428...
-        QCOMPARE(stockOf(Bolt), QStringLiteral("7/2000/0/4.571429 8/5000/0/4.571429"));
+        QCOMPARE(stockOf(Bolt), QStringLiteral("8/5000/0/4.571429 21/2000/0/4.571429"));
         QCOMPARE(costOf(Bolt), QStringLiteral("4.571429"));
     }
 
