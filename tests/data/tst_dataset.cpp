@@ -211,8 +211,10 @@ private Q_SLOTS:
             action.commit();
             QFAIL("the second insert must fail");
         } catch (const DbError &e) {
-            QVERIFY(e.text().contains(QStringLiteral("duplicate")) ||
-                    e.text().contains(QStringLiteral("повтор")));
+            // The user's sentence, and the server's own words for the details.
+            QCOMPARE(e.text(), QStringLiteral("Такая запись уже есть."));
+            QVERIFY(e.detail().contains(QStringLiteral("duplicate")) ||
+                    e.detail().contains(QStringLiteral("повтор")));
         }
         QVERIFY(!DataModule6->ADO_DB->inTransaction());
         QCOMPARE(Fixture::scalar(QStringLiteral("select count(*) from a")).toInt(), 0);
