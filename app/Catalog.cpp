@@ -42,14 +42,19 @@ QString likeText(const QString &text)
     return filterText(escaped);
 }
 
-void prefixSearch(Dataset *dataset, const QString &text, const QString &field)
+void prefixSearch(Dataset *dataset, const QString &text, const QString &field, const QString &within)
 {
+    dataset->setFiltered(false);
     if (text.isEmpty()) {
-        dataset->setFiltered(false);
+        if (!within.isEmpty()) {
+            dataset->setFilter(within);
+            dataset->setFiltered(true);
+        }
         return;
     }
-    dataset->setFiltered(false);
-    dataset->setFilter(field + QStringLiteral(" like '") + likeText(text) + QStringLiteral("%'"));
+    const QString like = field + QStringLiteral(" like '") + likeText(text) + QStringLiteral("%'");
+    dataset->setFilter(within.isEmpty() ? like
+                                        : QStringLiteral("(") + within + QStringLiteral(") and ") + like);
     dataset->setFiltered(true);
 }
 
@@ -155,22 +160,88 @@ void keepingLayout(const ListButtons &b)
     if (b.searchLabel)
         b.searchLabel->setVisible(true);
     b.change->setText(QStringLiteral("Изменить"));
-    b.change->setDefault(b.keepingDefault == b.change);
-    b.keepingDefault->setDefault(true);
+    restoreDefault(b.change->window());
 }
 
 void chooseLayout(const ListButtons &b)
 {
     b.change->setText(QStringLiteral("Выбрать"));
     b.change->setVisible(true);
-    b.add->setDefault(false);
-    b.change->setDefault(true);
+    chooseDefault(b.change);
     b.add->setVisible(false);
     b.remove->setVisible(false);
     b.search->setVisible(true);
     if (b.searchLabel)
         b.searchLabel->setVisible(true);
     b.search->clear();
+}
+
+namespace {
+
+// Holds the default button a window had before a chooser took the default, and gives it back
+// when the window closes.
+class DefaultKeeper final : public QObject
+{
+public:
+    DefaultKeeper(QWidget *window, QPushButton *kept) : QObject(window), m_window(window), m_kept(kept)
+    {
+        setObjectName(QStringLiteral("zemraDefaultKeeper"));
+        window->installEventFilter(this);
+    }
+
+    static DefaultKeeper *of(QWidget *window)
+    {
+        return window->findChild<DefaultKeeper *>(QStringLiteral("zemraDefaultKeeper"),
+                                                  Qt::FindDirectChildrenOnly);
+    }
+
+    // The kept button default again (no default at all when the window had none), and the keeper
+    // gone.
+    void giveBack()
+    {
+        m_window->removeEventFilter(this);
+        for (QPushButton *button : m_window->findChildren<QPushButton *>())
+            if (button != m_kept)
+                button->setDefault(false);
+        if (m_kept)
+            m_kept->setDefault(true);
+        setParent(nullptr);
+        deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Hide && !event->spontaneous())
+            giveBack();
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    QPointer<QPushButton> m_kept;
+};
+
+} // namespace
+
+void chooseDefault(QPushButton *button)
+{
+    QWidget *window = button->window();
+    // A second chooser before the window closed keeps what the first one found.
+    if (!DefaultKeeper::of(window)) {
+        QPushButton *kept = nullptr;
+        for (QPushButton *b : window->findChildren<QPushButton *>())
+            if (b->isDefault())
+                kept = b;
+        new DefaultKeeper(window, kept);
+    }
+    button->setDefault(true);
+}
+
+void restoreDefault(QWidget *window)
+{
+    if (DefaultKeeper *keeper = DefaultKeeper::of(window))
+        keeper->giveBack();
 }
 
 Dataset *departmentTable(QObject *owner)

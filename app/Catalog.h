@@ -28,7 +28,11 @@ QString likeText(const QString &text);
 
 // Search as you type: empty text switches the filter off; otherwise the filter becomes
 // "<field> like '<text>%'" (the text taken literally, see likeText) and is switched on.
-void prefixSearch(Dataset *dataset, const QString &text, const QString &field = QStringLiteral("s_caption"));
+// A list that shows a part of its dataset (`within`, a filter such as "id_inventory_items=5")
+// searches inside that part: empty text leaves `within` as the filter, and a search is joined to
+// it with "and".
+void prefixSearch(Dataset *dataset, const QString &text, const QString &field = QStringLiteral("s_caption"),
+                  const QString &within = QString());
 
 // Up and Down in the search box move the dataset to the previous or next row. With consumeAll,
 // every other key that is not text (Left, Right, Home, Delete, ...) is swallowed as well, so only
@@ -80,14 +84,22 @@ struct ListButtons
     QPushButton *change;
     QPushButton *remove;
     QLineEdit *search;
-    QWidget *searchLabel;        // may be null
-    QPushButton *keepingDefault; // the default button while keeping the catalog
+    QWidget *searchLabel; // may be null
 };
-// Keeping: "Добавить", "Удалить" and the search box shown, `change` captioned "Изменить".
+// Keeping: "Добавить", "Удалить" and the search box shown, `change` captioned "Изменить", the
+// window's own default button back (see chooseDefault).
 void keepingLayout(const ListButtons &b);
-// Choosing: `change` captioned "Выбрать", shown and default; "Добавить" and "Удалить" hidden; the
-// search box shown and cleared.
+// Choosing: `change` captioned "Выбрать", shown and default (see chooseDefault); "Добавить" and
+// "Удалить" hidden; the search box shown and cleared.
 void chooseLayout(const ListButtons &b);
+
+// A window opened to choose makes `button` ("Выбрать") its default button, so that Enter in its
+// search box chooses. The default button the window had before comes back by itself when the
+// window closes (or at once through restoreDefault), so that the same window kept from the menu
+// afterwards answers Enter as it was designed to.
+void chooseDefault(QPushButton *button);
+// Puts back at once the default button a chooser took from the window; nothing when none was.
+void restoreDefault(QWidget *window);
 
 // The departments table of an edit window's look-up, sorted by name.
 Dataset *departmentTable(QObject *owner);

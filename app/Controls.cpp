@@ -2,8 +2,10 @@
 
 #include "data/Dataset.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QWheelEvent>
 
 DBLookupComboBox::DBLookupComboBox(QWidget *parent) : QComboBox(parent)
@@ -113,7 +115,46 @@ bool allowed(QChar c)
     return c.isDigit() || c == QLatin1Char(',') || c == QLatin1Char('.');
 }
 
+// A value label: its name is the accessible name it was given, its value the text it shows (a
+// plain label's name would be its text, and an accessible name would hide the text altogether).
+class ValueLabelAccessible final : public QAccessibleWidget
+{
+public:
+    explicit ValueLabelAccessible(QLabel *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return static_cast<const QLabel *>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        return s;
+    }
+};
+
+QAccessibleInterface *valueLabelFactory(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("QLabel"))
+        return nullptr;
+    auto *label = qobject_cast<QLabel *>(object);
+    if (!label || label->accessibleName().isEmpty() || !label->pixmap().isNull())
+        return nullptr;
+    return new ValueLabelAccessible(label);
+}
+
 } // namespace
+
+void installValueLabelAccessibility()
+{
+    // After the application's own factories, so that this one is asked first.
+    static const bool installed = (QAccessible::installFactory(valueLabelFactory), true);
+    Q_UNUSED(installed);
+}
 
 void installWheelStepping(QWidget *window, QComboBox *combo)
 {

@@ -54,3 +54,8 @@ protected:
 private:
     void dropForeign(const QString &text);
 };
+
+// A label that shows a value (the windows' TDBText and value labels) carries the name of what it
+// shows as its accessible name; the accessibility tree then reads that name as the label's name
+// and the text shown as its value. Installed once, by the first window made.
+void installValueLabelAccessibility();

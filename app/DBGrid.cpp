@@ -170,7 +170,10 @@ void DBGrid::clickTitle(int column)
 
 void DBGrid::clickCellButton(int column)
 {
-    Q_EMIT cellButtonClick(column);
+    // Only where a button is drawn.
+    const Column c = m_columns.value(column);
+    if (c.cellButton && c.visible)
+        Q_EMIT cellButtonClick(column);
 }
 
 void DBGrid::mouseDoubleClickEvent(QMouseEvent *event)

@@ -61,7 +61,8 @@ public:
     // and filter.
     static constexpr int FitRecords = 500;
 
-    // Test and automation helpers: what a user's click on a title or a cell button does.
+    // Test and automation helpers: what a user's click on a title or a cell button does (nothing
+    // on a column that shows no button).
     void clickTitle(int column);
     void clickCellButton(int column);
 

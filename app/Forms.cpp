@@ -1,6 +1,7 @@
 #include "app/Forms.h"
 
 #include "app/Catalog.h"
+#include "app/Controls.h"
 #include "app/Platform.h"
 
 #include <QHideEvent>
@@ -22,7 +23,10 @@ QIcon formIcon()
     return icon;
 }
 
-TFormBase::TFormBase(QWidget *parent) : QDialog(parent) {}
+TFormBase::TFormBase(QWidget *parent) : QDialog(parent)
+{
+    installValueLabelAccessibility();
+}
 
 void TFormBase::applyConventions()
 {

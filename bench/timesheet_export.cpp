@@ -36,8 +36,8 @@ insert into cmn_inventory_items.inventory_items(marka, id_type, id_msm, massa)
 insert into mnf_operation.operation_type(s_caption) values ('Резка'), ('Покраска');
 insert into mnf_proc_tech.proc_tech(s_caption, id_inventory_items, id_gds)
   select 'ТП', id, id from cmn_inventory_items.inventory_items where id <> 0;
-insert into mnf_operation.operation(id_proc_tech, id_type, id_state)
-  select pt.id, ot.id, case when ot.s_caption = 'Резка' then 1 else 0 end
+insert into mnf_operation.operation(id_proc_tech, id_type, id_state, orderby)
+  select pt.id, ot.id, case when ot.s_caption = 'Резка' then 1 else 0 end, ot.id
     from mnf_proc_tech.proc_tech pt, mnf_operation.operation_type ot;
 insert into accounts_dep.h_tabel(w_id, month, year, smena, d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, d13, d14,
   d15, d16, d17, d18, d19, d20, d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31)

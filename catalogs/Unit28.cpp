@@ -56,15 +56,13 @@ void TForm28::Button5Click()
 void TForm28::KeepingLayout()
 {
     Tag = 0;
-    Catalog::keepingLayout(
-        {m_ui->Button5, m_ui->Button2, m_ui->Button3, m_ui->Edit1, m_ui->Label_Edit1, m_ui->Button2});
+    Catalog::keepingLayout({m_ui->Button5, m_ui->Button2, m_ui->Button3, m_ui->Edit1, m_ui->Label_Edit1});
 }
 
 void TForm28::ChooseLayout(int tag)
 {
     Tag = tag;
-    Catalog::chooseLayout(
-        {m_ui->Button5, m_ui->Button2, m_ui->Button3, m_ui->Edit1, m_ui->Label_Edit1, m_ui->Button2});
+    Catalog::chooseLayout({m_ui->Button5, m_ui->Button2, m_ui->Button3, m_ui->Edit1, m_ui->Label_Edit1});
 }
 
 void TForm28::Button2Click()

@@ -66,14 +66,26 @@ TForm3::~TForm3() = default;
 void TForm3::KeepingLayout()
 {
     Tag = 0;
-    Catalog::keepingLayout(
-        {m_ui->Button1, m_ui->Button2, m_ui->Button3, m_ui->Edit1, nullptr, m_ui->Button2});
+    Catalog::keepingLayout({m_ui->Button1, m_ui->Button2, m_ui->Button3, m_ui->Edit1, nullptr});
+    showProcessesButton(true);
 }
 
 void TForm3::ChooseLayout(int tag)
 {
     Tag = tag;
-    Catalog::chooseLayout({m_ui->Button1, m_ui->Button2, m_ui->Button3, m_ui->Edit1, nullptr, m_ui->Button2});
+    Catalog::chooseLayout({m_ui->Button1, m_ui->Button2, m_ui->Button3, m_ui->Edit1, nullptr});
+    // A chooser's opener stands beneath, often the processes list itself (through the process
+    // card): the item's processes are no business of a choice.
+    showProcessesButton(false);
+}
+
+void TForm3::showProcessesButton(bool on)
+{
+    QVector<DBGrid::Column> columns = m_ui->DBGridEh1->columns();
+    if (columns.size() > CellButtonColumn && columns[CellButtonColumn].cellButton != on) {
+        columns[CellButtonColumn].cellButton = on;
+        m_ui->DBGridEh1->setColumns(columns);
+    }
 }
 
 void TForm3::FormShow()
@@ -231,6 +243,8 @@ void TForm3::DBGridEh1TitleClick(int column)
 
 void TForm3::DBGridEh1Columns9CellButtons0Click()
 {
+    if (Tag != 0)
+        return;
     Dataset *items = DataModule6->inventory_items;
     const int id = Catalog::currentId(items);
     if (id == 0)

@@ -43,7 +43,8 @@ public:
     // shown, Button2 "Изменить".
     void KeepingLayout();
     // What every opener does before showing the list to choose: Tag, "Выбрать" as the default
-    // button, "Добавить" and "Удалить" hidden, the search box shown and cleared.
+    // button, "Добавить", "Удалить" and the processes cell button hidden, the search box shown
+    // and cleared.
     void ChooseLayout(int tag);
 
     void Button1Click(); // add
@@ -61,6 +62,8 @@ public:
 
 private:
     void choose();
+    // The last column's cell button, shown only while the list keeps the catalog.
+    void showProcessesButton(bool on);
 
     std::unique_ptr<Ui::TForm3> m_ui;
     bool m_sortOnActivate = true;

@@ -42,15 +42,13 @@ QString TForm34::WithPurchasesSql()
 
 void TForm34::KeepingLayout()
 {
-    Catalog::keepingLayout(
-        {m_ui->Button1, m_ui->Button2, m_ui->Button3, m_ui->Edit1, m_ui->Label_Edit1, m_ui->Button1});
+    Catalog::keepingLayout({m_ui->Button1, m_ui->Button2, m_ui->Button3, m_ui->Edit1, m_ui->Label_Edit1});
 }
 
 void TForm34::ChooseLayout(int tag)
 {
     Tag = tag;
-    Catalog::chooseLayout(
-        {m_ui->Button1, m_ui->Button2, m_ui->Button3, m_ui->Edit1, m_ui->Label_Edit1, m_ui->Button1});
+    Catalog::chooseLayout({m_ui->Button1, m_ui->Button2, m_ui->Button3, m_ui->Edit1, m_ui->Label_Edit1});
 }
 
 void TForm34::ShowRequestsBox(bool visible)

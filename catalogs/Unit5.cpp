@@ -31,15 +31,13 @@ TForm5::~TForm5() = default;
 
 void TForm5::KeepingLayout()
 {
-    Catalog::keepingLayout(
-        {m_ui->Button1, m_ui->Button2, m_ui->Button3, m_ui->Edit1, m_ui->Label_Edit1, m_ui->Button1});
+    Catalog::keepingLayout({m_ui->Button1, m_ui->Button2, m_ui->Button3, m_ui->Edit1, m_ui->Label_Edit1});
 }
 
 void TForm5::ChooseLayout(int tag)
 {
     Tag = tag;
-    Catalog::chooseLayout(
-        {m_ui->Button1, m_ui->Button2, m_ui->Button3, m_ui->Edit1, m_ui->Label_Edit1, m_ui->Button1});
+    Catalog::chooseLayout({m_ui->Button1, m_ui->Button2, m_ui->Button3, m_ui->Edit1, m_ui->Label_Edit1});
 }
 
 void TForm5::FormActivate()

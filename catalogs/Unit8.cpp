@@ -35,6 +35,7 @@ void TForm8::KeepingLayout()
     // The chooser leaves the search box hidden; its filter must not hide rows from the keeper.
     m_ui->Edit1->setVisible(true);
     m_ui->Label_Edit1->setVisible(true);
+    Catalog::restoreDefault(this);
 }
 
 void TForm8::FormActivate()

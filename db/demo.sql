@@ -140,6 +140,8 @@ INSERT INTO stk_stocks.spec_in(id_stock_in, id_gds, id_msm, cnt_gds, price, acce
     (1, 7, 1, 40,   495.00, true),
     (1, 8, 1, 15,   520.00, true);
 
+-- Made goods (blanks, finished products) carry their unit cost in parts that add up to it:
+-- material, labour (the process's piece rates) and paint.
 INSERT INTO stk_stocks.stock(id_stock, id_ii, count, reserve, price, gds_price, job_price, ral_price, id_ral) VALUES
     (8, 1,  1500, 0, 92.50,  0,      0,     0,    0),
     (8, 2,  800,  0, 118.00, 0,      0,     0,    0),
@@ -149,8 +151,8 @@ INSERT INTO stk_stocks.stock(id_stock, id_ii, count, reserve, price, gds_price, 
     (8, 6,  25,   0, 510.00, 0,      0,     0,    0),
     (8, 7,  40,   0, 495.00, 0,      0,     0,    0),
     (8, 8,  15,   0, 520.00, 0,      0,     0,    0),
-    (7, 9,  200,  0, 105.00, 0,      0,     0,    0),
-    (6, 11, 30,   0, 310.00, 150.00, 61.00, 24.00, 5);
+    (7, 9,  200,  0, 105.00, 94.50,  10.50, 0,    0),
+    (6, 11, 30,   0, 310.00, 225.00, 61.00, 24.00, 5);
 
 -- Production requests with their lines and shipping counters. Dates are counted from the
 -- day the demo is loaded, so the lists look like a plant at work.

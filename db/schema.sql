@@ -362,9 +362,10 @@ CREATE TABLE mnf_operation.operation (
     orderby            integer       NOT NULL DEFAULT 0,
     id_gds_to          numeric(15,0),
     id_gds_from        numeric(15,0),
-    f_qty_from         numeric(28,6)
+    f_qty_from         numeric(28,6),
+    -- a process's operations are told apart by their number: the first one consumes the material
+    CONSTRAINT operation_number_unique UNIQUE (id_proc_tech, orderby)
 );
-CREATE INDEX operation_proc_tech_idx ON mnf_operation.operation (id_proc_tech);
 
 -- Progress of one request line through one operation of its process.
 CREATE TABLE mnf_proc_tech.tp_operation (
@@ -678,6 +679,11 @@ CREATE TABLE accounts_dep.person (
 -- exclude; each refusal reaches the user as a sentence (data/ConstraintWords).
 ALTER TABLE mnf_app.app_spec
     ADD CONSTRAINT request_line_amounts CHECK (cnt >= 0 AND done >= 0 AND price >= 0);
+-- A line's count is kept to what its progress (done) and its material and paint
+-- need (count x massa, computed as t_money) can hold: 11 digits before the point,
+-- at 4 places. The line card also refuses a count whose need would not fit.
+ALTER TABLE mnf_app.app_spec
+    ADD CONSTRAINT request_line_count_bound CHECK (round(cnt, 4) < 100000000000);
 ALTER TABLE mnf_app.app_spec_ship
     ADD CONSTRAINT ship_within_ordered CHECK (shipped >= 0 AND shipped <= cnt);
 -- (A receipt line's quantity keeps its sign: acceptance also takes goods returned.)
@@ -761,7 +767,7 @@ CREATE VIEW accounts_dep.v_mnf_requisition AS
 CREATE VIEW accounts_dep.v_mnf_requisition_item AS
     SELECT a.id::t_id AS id,
            a.id_app_doc::t_id AS id_doc,
-           format('%s - %s %s', ii.marka, (a.cnt - a.done)::numeric(10,2), m.s_identification)::varchar(254) AS s_caption,
+           format('%s - %s %s', ii.marka, round(a.cnt - a.done, 2), m.s_identification)::varchar(254) AS s_caption,
            a.id_ii::t_id AS id_gds,
            (a.cnt - a.done)::t_float AS f_qty,
            m.s_identification::t_code AS s_gds_mc
@@ -1222,7 +1228,7 @@ CREATE FUNCTION accounts_dep.get_doc_item_caption_by_smena(p_id_smena numeric)
 RETURNS TABLE (id t_id, s_caption varchar(254))
 LANGUAGE sql STABLE AS $$
     SELECT a.id::t_id,
-           format('%s - %s %s, Заявка №%s от %s', ii.marka, (a.cnt - a.done)::numeric(10,2),
+           format('%s - %s %s, Заявка №%s от %s', ii.marka, round(a.cnt - a.done, 2),
                   m.s_identification, ad.id, to_char(ad.d_date, 'dd.mm.yyyy'))::varchar(254)
       FROM accounts_dep.smena s
       JOIN mnf_app.app_spec a ON a.id = s.id_doc_item
@@ -1232,9 +1238,34 @@ LANGUAGE sql STABLE AS $$
      WHERE s.id = p_id_smena;
 $$;
 
--- Materials a shift record may use: the source of its operation's process
--- (b_is_color '0') and the colour of its request line (b_is_color '1').
--- (Body may be revised with the shift-record work.)
+-- What the work of an operation on a request line consumes: the process's
+-- source material at the line's first operation (the lowest number among the
+-- line's progress rows, the earlier row of equal numbers; a line without
+-- progress rows goes by its process), the line's colour at the painting
+-- operation ("Покраска" in any case, blanks around it ignored). The line's
+-- material and paint are thus taken once, by the records of one operation.
+CREATE FUNCTION accounts_dep.operation_consumes(p_app_spec_id numeric, p_operation_id numeric)
+RETURNS TABLE (b_material boolean, b_paint boolean)
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(o.id = coalesce(
+                        (SELECT t.operation_id FROM mnf_proc_tech.tp_operation t
+                          WHERE t.app_spec_id = p_app_spec_id
+                          ORDER BY t.orderby, t.id LIMIT 1),
+                        (SELECT f.id FROM mnf_operation.operation f
+                          WHERE f.id_proc_tech = o.id_proc_tech
+                          ORDER BY f.orderby, f.id LIMIT 1)), false),
+           -- upper-cased letter by letter: the database's locale may not know Cyrillic case
+           coalesce(translate(btrim(ot.s_caption, E' \t\r\n'), 'покраска', 'ПОКРАСКА') = 'ПОКРАСКА', false)
+      FROM mnf_operation.operation o
+      LEFT JOIN mnf_operation.operation_type ot ON ot.id = o.id_type
+     WHERE o.id = p_operation_id;
+$$;
+
+-- Materials a shift record consumes and so must record: the source of its
+-- operation's process (b_is_color '0') and the colour of its request line
+-- (b_is_color '1'), each only where the record's operation consumes it and
+-- the product uses some of it per piece. A record that consumes nothing
+-- gets no row.
 CREATE FUNCTION accounts_dep.get_gds_from_by_smena(p_id_smena numeric)
 RETURNS TABLE (id t_id, s_caption varchar(254), b_is_color varchar(1))
 LANGUAGE sql STABLE AS $$
@@ -1243,13 +1274,17 @@ LANGUAGE sql STABLE AS $$
       JOIN mnf_operation.operation o ON o.id = s.o_id
       JOIN mnf_proc_tech.proc_tech pt ON pt.id = o.id_proc_tech
       JOIN cmn_inventory_items.inventory_items ii ON ii.id = pt.id_gds
-     WHERE s.id = p_id_smena AND ii.id <> 0
+      JOIN cmn_inventory_items.inventory_items p ON p.id = pt.id_inventory_items
+      CROSS JOIN accounts_dep.operation_consumes(s.id_doc_item, s.o_id) c
+     WHERE s.id = p_id_smena AND ii.id <> 0 AND c.b_material AND p.massa > 0
     UNION ALL
     SELECT ii.id::t_id, ii.marka, '1'::varchar(1)
       FROM accounts_dep.smena s
       JOIN mnf_app.app_spec a ON a.id = s.id_doc_item
       JOIN cmn_inventory_items.inventory_items ii ON ii.id = a.id_ral
-     WHERE s.id = p_id_smena AND ii.id <> 0;
+      JOIN cmn_inventory_items.inventory_items p ON p.id = a.id_ii
+      CROSS JOIN accounts_dep.operation_consumes(s.id_doc_item, s.o_id) c
+     WHERE s.id = p_id_smena AND ii.id <> 0 AND c.b_paint AND p.ral_cons > 0;
 $$;
 
 -- What is left of a material for a shift record. 'free': the free quantity
@@ -1288,7 +1323,7 @@ BEGIN
                                      JOIN accounts_dep.smena s2 ON s2.id = u.id_smena
                                     WHERE s2.id_doc_item = v_line AND u.id_gds_use = p_id_gds), 0);
         v_qty := greatest(v_qty, 0);
-        s_full_caption := format('%s - в резерве %s %s', v_name, v_qty::numeric(10,2), v_unit);
+        s_full_caption := format('%s - в резерве %s %s', v_name, round(v_qty, 2), v_unit);
         f_qty := v_qty;
         RETURN NEXT;
         RETURN;
@@ -1300,7 +1335,7 @@ BEGIN
      ORDER BY so.id LIMIT 1;
     RETURN QUERY
         SELECT format('%s - %s - свободно %s %s', d.s_caption, v_name,
-                      (st.count - st.reserve)::numeric(10,2), v_unit)::varchar(254),
+                      round(st.count - st.reserve, 2), v_unit)::varchar(254),
                (st.count - st.reserve)::t_float
           FROM stk_stocks.stock st
           JOIN cmn_department.department d ON d.id = st.id_stock
@@ -1363,6 +1398,17 @@ LANGUAGE sql AS $$
     SELECT p_w_id;
 $$;
 
+-- A worker's hours of one day: his shift records (every shift) and his hourly
+-- work together. The shift record save, the hourly work entry and the crew
+-- sharing keep it within 24 under the worker's lock.
+CREATE FUNCTION accounts_dep.worker_day_hours(p_w_id integer, p_data date) RETURNS integer
+LANGUAGE sql STABLE AS $$
+    SELECT ((SELECT coalesce(sum(s.time), 0) FROM accounts_dep.smena s
+              WHERE s.w_id = p_w_id AND s.data = p_data)
+          + (SELECT coalesce(sum(f.cnt), 0) FROM accounts_dep.fatigue f
+              WHERE f.id_p = p_w_id AND f.d_date = p_data))::integer;
+$$;
+
 -- Shares a shift record among its crew (accounts_dep.person_temp rows of the
 -- record) and returns the record id. The record's worker and each crew member
 -- (the worker himself and repeated names count once) get equal shares:
@@ -1379,7 +1425,8 @@ $$;
 -- and his timesheet cell. The line's progress and the material were counted
 -- once when the record was saved and are not touched. The crew rows are used
 -- up, so sharing again changes nothing. A crew member who would pass 24 hours
--- on that day is refused.
+-- on that day (shift records and hourly work, accounts_dep.worker_day_hours)
+-- is refused.
 CREATE FUNCTION accounts_dep.divide_between_person(p_id numeric) RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -1425,8 +1472,7 @@ BEGIN
                    brak = v_brak + CASE WHEN i <= v_extra THEN 1 ELSE 0 END
              WHERE id = r.id;
         ELSE
-            IF (SELECT coalesce(sum(s.time), 0) FROM accounts_dep.smena s
-                 WHERE s.w_id = v_p AND s.data = r.data) + r.time > 24 THEN
+            IF accounts_dep.worker_day_hours(v_p, r.data) + r.time > 24 THEN
                 RAISE EXCEPTION 'У работника % за % больше 24 часов',
                     (SELECT p.s_caption FROM cmn_contractor.person p WHERE p.id = v_p),
                     to_char(r.data, 'DD.MM.YYYY');

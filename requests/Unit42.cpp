@@ -44,9 +44,7 @@ TForm42::TForm42(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     group_lines = new Dataset(
         DataModule6->ADO_DB, QStringLiteral("group_lines"),
         QStringLiteral(
-            "select as1.id, as1.id_gds, ii.ral from mnf_app.app_spec as1, "
-            "cmn_inventory_items.inventory_items ii where ii.id = as1.id_ii and as1.id_ii = :id_ii and "
-            "as1.id_ral = :id_ral and as1.id_app_doc = :id_app_doc"),
+            R"SQL(select as1.id, as1.id_gds, ii.ral, as1.cnt, as1.price from mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii where ii.id = as1.id_ii and as1.id_ii = :id_ii and as1.id_ral = :id_ral and as1.id_app_doc = :id_app_doc and as1.state = 0 order by as1.id)SQL"),
         this);
     DBGrid *grid = m_ui->DBGridEh1;
     grid->setDataset(app_spec);
@@ -150,8 +148,14 @@ void TForm42::Button2Click()
 {
     if (!app_spec->active() || app_spec->isEmpty())
         return;
-    if (!groupIsDrawnUp(QStringLiteral("Невозможно изменить принятую в работу строку спецификации!")))
+    const QString refusal = QStringLiteral("Невозможно изменить принятую в работу строку спецификации!");
+    // The row's lowest state: a row with no line still drawn up has nothing to change. Parts of the
+    // item and colour already released (a partial release splits a line) stay as they are; the
+    // part still drawn up can be changed.
+    if (app_spec->field(QStringLiteral("state")).asInt() != 0) {
+        Platform::showError(refusal);
         return;
+    }
     const int item = app_spec->field(QStringLiteral("id_ii")).asInt();
     const int colour = app_spec->field(QStringLiteral("id_ral")).asInt();
     group_lines->close();
@@ -160,10 +164,18 @@ void TForm42::Button2Click()
     group_lines->setParam(QStringLiteral("id_app_doc"), RequestId);
     group_lines->open();
     const int lines = group_lines->recordCount();
-    const int line = lines == 1 ? group_lines->field(QStringLiteral("id")).asInt() : 0;
-    const int source = lines == 1 ? group_lines->field(QStringLiteral("id_gds")).asInt() : 0;
-    const bool painted = lines == 1 && group_lines->field(QStringLiteral("ral")).asBoolean();
+    const auto field = [this](const char *name) { return group_lines->field(QLatin1String(name)); };
+    const int line = lines == 1 ? field("id").asInt() : 0;
+    const int source = lines == 1 ? field("id_gds").asInt() : 0;
+    const bool painted = lines == 1 && field("ral").asBoolean();
+    const QString count = lines == 1 ? field("cnt").asString() : QString();
+    const QString price = lines == 1 ? field("price").asString() : QString();
     group_lines->close();
+    if (lines == 0) {
+        // Released meanwhile.
+        Platform::showError(refusal);
+        return;
+    }
     if (line == 0) {
         // Which of several lines a new count or price would belong to is not for the card to guess.
         Platform::showError(QStringLiteral("Позиция состоит из нескольких строк спецификации: измените её "
@@ -175,8 +187,9 @@ void TForm42::Button2Click()
     Ui::TForm44 *card = Form44->ui();
     card->Edit2->setText(app_spec->field(QStringLiteral("ii_s_caption")).asString().trimmed());
     card->Label2->setText(app_spec->field(QStringLiteral("msm_s_caption")).asString().trimmed());
-    card->Edit3->setText(app_spec->field(QStringLiteral("cnt")).asString());
-    card->Edit1->setText(app_spec->field(QStringLiteral("price")).asString());
+    // The line's own count and price, not the row's sum over the parts in work.
+    card->Edit3->setText(count);
+    card->Edit1->setText(price);
     Form44->ral->close();
     Form44->ral->open();
     card->LCB_ral->setKeyValue(colour);

@@ -24,7 +24,7 @@ public:
     Dataset *app_spec;
     // The highest state of the lines of one item and colour (id_ii, id_ral, id_app_doc).
     Dataset *in_work;
-    // The lines of one item and colour with the item's paint flag, for a change.
+    // The lines of one item and colour still drawn up, with the item's paint flag, for a change.
     Dataset *group_lines;
 
     void Button1Click(); // add a line

@@ -4,12 +4,13 @@
 #include "app/Platform.h"
 #include "catalogs/Unit3.h"
 #include "data/Action.h"
+#include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
 #include "requests/Unit42.h"
-#include "ui_Unit3.h"
 #include "ui_Unit44.h"
+#include "warehouse/Stock.h"
 
 TForm44 *Form44 = nullptr;
 
@@ -29,19 +30,18 @@ const QString ItemChoiceSql = QStringLiteral(
     "where "
     "ii.id_type <> 0 and ii.id <> 0 order by ii.marka");
 
-// The item list's thirteenth column: the cell button that opens the item's processes.
-const int ProcessesColumn = 12;
-
-void showProcessesButton(bool on)
-{
-    QVector<DBGrid::Column> columns = Form3->ui()->DBGridEh1->columns();
-    if (columns.size() > ProcessesColumn) {
-        columns[ProcessesColumn].cellButton = on;
-        Form3->ui()->DBGridEh1->setColumns(columns);
-    }
-}
-
 } // namespace
+
+bool RequestNeedsFit(Connection *db, int item, const QString &count)
+{
+    const std::unique_ptr<ResultSet> fit = db->query(
+        QStringLiteral(
+            R"SQL(select round(ii.massa*%1, 4) < %3 and round(ii.ral_cons*%1, 4) < %3 from cmn_inventory_items.inventory_items ii where ii.id=%2)SQL")
+            .arg(count)
+            .arg(item)
+            .arg(QLatin1Char('1') + QString(Stock::MoneyDigits, QLatin1Char('0'))));
+    return fit->rowCount() == 1 && fit->boolean(0, 0);
+}
 
 TForm44::TForm44(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::TForm44>())
 {
@@ -63,7 +63,7 @@ TForm44::TForm44(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
                                    "as1.id_app_doc = :id_app_doc and as1.id_ral = :id_ral "),
                     this);
     edit_line = new Dataset(DataModule6->ADO_DB, QStringLiteral("edit_line"),
-                            QStringLiteral("select id_ii, id_ral, state, (cost_price*1.2)::t_money as "
+                            QStringLiteral("select id_ii, id_ral, state, cnt, (cost_price*1.2)::t_money as "
                                            "cost_price from mnf_app.app_spec where id=:id for update"),
                             this);
     request_lock =
@@ -77,8 +77,6 @@ TForm44::TForm44(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     Catalog::commaForPoint(m_ui->Edit3);
     Catalog::commaForPoint(m_ui->Edit1);
     Catalog::chooseOnClick(m_ui->Edit2, [this] { Button5Click(); });
-    Catalog::bindColumn(m_ui->Edit3, "mnf_app.app_spec.cnt");
-    Catalog::bindColumn(m_ui->Edit1, "mnf_app.app_spec.price");
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm44::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -120,10 +118,8 @@ void TForm44::Button5Click()
     // Only items that have a technological process can be ordered.
     items->setFilter(QStringLiteral("tp_cnt>0"));
     items->setFiltered(true);
-    showProcessesButton(false);
     items->open();
     Platform::showModal(Form3);
-    showProcessesButton(true);
     Form3->KeepingLayout();
     items->setFiltered(false);
     items->close();
@@ -154,6 +150,8 @@ bool TForm44::readEditLine(int colour, bool *sameKey, double *costWithVat)
     *costWithVat = drawnUp ? edit_line->field(QStringLiteral("cost_price")).asFloat() : 0;
     m_lineItem = drawnUp ? edit_line->field(QStringLiteral("id_ii")).asInt() : 0;
     m_lineRal = drawnUp ? edit_line->field(QStringLiteral("id_ral")).asInt() : 0;
+    m_lineCount =
+        drawnUp ? SqlNumber(edit_line->field(QStringLiteral("cnt")).asDecimal()) : QStringLiteral("0");
     edit_line->close();
     return drawnUp;
 }
@@ -172,14 +170,16 @@ void TForm44::Button1Click()
         QStringLiteral("Невозможно изменить принятую в работу строку спецификации!");
     const QString duplicate = QStringLiteral("Такая позиция есть в спецификации!");
 
-    // A changed line that keeps its item and colour keeps the cost price it was made at.
+    // A changed line that keeps its item and colour keeps the cost price it was made at. The other
+    // lines of its item and colour are its own parts (a partial release splits a line), never a
+    // second position: only a new item or colour can meet one.
     bool sameKey = false;
     double keptCost = 0;
     if (Tag != 1 && !readEditLine(colour, &sameKey, &keptCost)) {
         Platform::showError(changeRefusal);
         return;
     }
-    if (linesWith(ItemId, colour) > (sameKey ? 1 : 0)) {
+    if (!sameKey && linesWith(ItemId, colour) > 0) {
         Platform::showError(duplicate);
         return;
     }
@@ -188,12 +188,21 @@ void TForm44::Button1Click()
         return;
     }
 
-    double count = 0, price = 0;
+    // Count and price as the receipt line bounds them: 4 places, and no more digits than the money
+    // type holds, as the line's progress and its material and paint need are kept in it.
     const QString countSql =
-        Catalog::positiveField(m_ui->Edit3, QStringLiteral("Количество"),
-                               QStringLiteral("Количество должно быть больше нуля!"), &count);
-    const QString priceSql = Catalog::positiveField(m_ui->Edit1, QStringLiteral("Цена"),
-                                                    QStringLiteral("Цена должна быть больше нуля!"), &price);
+        SqlNumber(Stock::typedNumber(m_ui->Edit3->text(), QStringLiteral("Количество"), 4, Stock::MoneyDigits,
+                                     true, QStringLiteral("Количество должно быть больше нуля!")));
+    const QString priceText =
+        Stock::typedNumber(m_ui->Edit1->text(), QStringLiteral("Цена"), 4, Stock::MoneyDigits, true,
+                           QStringLiteral("Цена должна быть больше нуля!"));
+    const QString priceSql = SqlNumber(priceText);
+    const double price = priceText.toDouble();
+    if (!RequestNeedsFit(DataModule6->ADO_DB, ItemId, countSql)) {
+        Platform::showError(QStringLiteral("Поле «Количество»: слишком большое число! Потребность ТМЦ или "
+                                           "краски по строке не может быть больше 99 999 999 999."));
+        return;
+    }
     if (!cost_price->active())
         openCostPrice();
     const bool costed = cost_price->active() && !cost_price->isEmpty();
@@ -229,7 +238,7 @@ void TForm44::Button1Click()
         // an item and colour added meanwhile is not added twice.
         if (refusal.isEmpty() && Tag != 1 && !readEditLine(colour, &sameKey, &keptCost))
             refusal = changeRefusal;
-        if (refusal.isEmpty() && linesWith(ItemId, colour) > (sameKey ? 1 : 0))
+        if (refusal.isEmpty() && !sameKey && linesWith(ItemId, colour) > 0)
             refusal = duplicate;
         if (refusal.isEmpty() && Tag == 1) {
             DataModule6->cmd_all->execute(
@@ -241,26 +250,40 @@ void TForm44::Button1Click()
             insertCounter();
         } else if (refusal.isEmpty()) {
             const QString line = QString::number(EditId);
+            const QString oldKey = QStringLiteral(" where id_app_doc=") + request +
+                                   QStringLiteral(" and id_ii=") + QString::number(m_lineItem) +
+                                   QStringLiteral(" and id_ral=") + QString::number(m_lineRal);
+            // The shipping counter stands for every line of the item and colour: this line's own
+            // part of it follows the line, the released parts' stays.
+            const bool otherParts = linesWith(m_lineItem, m_lineRal) > 1;
             if (sameKey) {
                 // Count and price only: the item, colour, source and cost stay as made.
                 DataModule6->cmd_all->execute(QStringLiteral("UPDATE mnf_app.app_spec SET cnt=") + countSql +
                                               QStringLiteral(", price=") + priceSql +
                                               QStringLiteral(" where id=") + line);
+                const qint64 counted = DataModule6->cmd_all->execute(
+                    QStringLiteral("UPDATE mnf_app.app_spec_ship SET cnt=cnt-(") + m_lineCount +
+                    QStringLiteral(")+(") + countSql + QStringLiteral(")") + oldKey);
+                if (counted == 0)
+                    insertCounter();
             } else {
                 DataModule6->cmd_all->execute(
                     QStringLiteral("UPDATE mnf_app.app_spec SET id_ii=") + item + QStringLiteral(", cnt=") +
                     countSql + QStringLiteral(", id_ral=") + ralText + QStringLiteral(", id_gds=") +
                     QString::number(SourceId) + QStringLiteral(", price=") + priceSql +
                     QStringLiteral(", cost_price=") + costSql + QStringLiteral(" where id=") + line);
+                qint64 moved = 0;
+                if (otherParts)
+                    DataModule6->cmd_all->execute(
+                        QStringLiteral("UPDATE mnf_app.app_spec_ship SET cnt=cnt-(") + m_lineCount +
+                        QStringLiteral(")") + oldKey);
+                else
+                    moved = DataModule6->cmd_all->execute(
+                        QStringLiteral("UPDATE mnf_app.app_spec_ship SET id_ii=") + item +
+                        QStringLiteral(", id_ral=") + ralText + QStringLiteral(", cnt=") + countSql + oldKey);
+                if (moved == 0)
+                    insertCounter();
             }
-            // The shipping counter follows its line (the old key is the line's before the update).
-            const qint64 moved = DataModule6->cmd_all->execute(
-                QStringLiteral("UPDATE mnf_app.app_spec_ship SET id_ii=") + item +
-                QStringLiteral(", id_ral=") + ralText + QStringLiteral(", cnt=") + countSql +
-                QStringLiteral(" where id_app_doc=") + request + QStringLiteral(" and id_ii=") +
-                QString::number(m_lineItem) + QStringLiteral(" and id_ral=") + QString::number(m_lineRal));
-            if (moved == 0)
-                insertCounter();
         }
         if (refusal.isEmpty())
             action.commit();

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class Connection;
 class Dataset;
 
 namespace Ui {
@@ -52,13 +53,20 @@ private:
     // Lines of the request with that item and colour.
     qint64 linesWith(int item, int colour);
     // Reads the line being changed: false when it is gone or no longer drawn up; sameKey when it
-    // already has the chosen item and colour; its cost price with VAT; its item and colour into
-    // m_lineItem and m_lineRal.
+    // already has the chosen item and colour; its cost price with VAT; its item, colour and count
+    // into m_lineItem, m_lineRal and m_lineCount.
     bool readEditLine(int colour, bool *sameKey, double *costWithVat);
 
     std::unique_ptr<Ui::TForm44> m_ui;
     int m_lineItem = 0;
     int m_lineRal = 0;
+    // The count of the line being changed as it was read under its lock, in SQL form.
+    QString m_lineCount = QStringLiteral("0");
 };
 
 extern TForm44 *Form44;
+
+// Whether a request line of `count` (SQL form) pieces of the item keeps its material and paint
+// need (count × massa, count × ral_cons, to 4 places) within the money type the current
+// production list and the reserve compute them in.
+bool RequestNeedsFit(Connection *db, int item, const QString &count);

@@ -9,6 +9,7 @@
 #include "data/SharedSql.h"
 #include "data/Sql.h"
 #include "data/Unit6.h"
+#include "requests/Unit44.h"
 #include "requests/Unit46.h"
 #include "ui_Unit48.h"
 #include "ui_Unit72.h"
@@ -21,10 +22,10 @@ TForm48 *Form48 = nullptr;
 namespace {
 
 // One request line with its source (the item's process), its needs for the whole line, the free
-// stock of source and paint, its request header, and whether a sub-request or a purchase line
-// was made for it.
+// stock of source and paint, its request header, and whether a sub-request was made for it and a
+// purchase line for its source and for its paint.
 const QString LineSql = QStringLiteral(
-    R"SQL(SELECT as1.id, as1.id_app_doc, as1.id_ii, as1.id_ral, as1.price, as1.cost_price, as1.accept, as1.state, as1.cnt, as1.cnt-as1.done as cnt_done, pt.id_gds, ii1.id_type as id_type_gds, (ii.massa*as1.cnt)::t_money as gds_need, (ii.ral_cons*as1.cnt)::t_money as ral_need, (ii.massa)::t_money as massa_1gds, ii.ral_cons, (select coalesce(sum(s.count-s.reserve),0) from stk_stocks.stock s where s.id_ii = pt.id_gds) as stk_gds, (select coalesce(sum(s.count-s.reserve),0) from stk_stocks.stock s where s.id_ii = as1.id_ral) as stk_ral, ad.d_mnf, ad.d_out, ad.id_jur_person, ad.id_person, (select count(*) from mnf_app.app_doc d where d.id_app_spec = as1.id) as cnt_sub, (select count(*) from stk_purchase.purchase_spec ps where ps.id_app_spec = as1.id) as cnt_purch FROM mnf_app.app_spec as1 join mnf_app.app_doc ad on ad.id = as1.id_app_doc join cmn_inventory_items.inventory_items ii on ii.id = as1.id_ii join mnf_proc_tech.proc_tech pt on pt.id_inventory_items = ii.id join cmn_inventory_items.inventory_items ii1 on ii1.id = pt.id_gds where as1.id = :id_app_spec order by pt.id limit 1)SQL");
+    R"SQL(SELECT as1.id, as1.id_app_doc, as1.id_ii, as1.id_ral, as1.price, as1.cost_price, as1.accept, as1.state, as1.cnt, as1.cnt-as1.done as cnt_done, pt.id_gds, ii1.id_type as id_type_gds, (ii.massa*as1.cnt)::t_money as gds_need, (ii.ral_cons*as1.cnt)::t_money as ral_need, (ii.massa)::t_money as massa_1gds, ii.ral_cons, (select coalesce(sum(s.count-s.reserve),0) from stk_stocks.stock s where s.id_ii = pt.id_gds) as stk_gds, (select coalesce(sum(s.count-s.reserve),0) from stk_stocks.stock s where s.id_ii = as1.id_ral) as stk_ral, ad.d_mnf, ad.d_out, ad.id_jur_person, ad.id_person, (select count(*) from mnf_app.app_doc d where d.id_app_spec = as1.id) as cnt_sub, (select count(*) from stk_purchase.purchase_spec ps where ps.id_app_spec = as1.id and ps.id_gds = pt.id_gds) as cnt_purch_gds, (select count(*) from stk_purchase.purchase_spec ps where ps.id_app_spec = as1.id and ps.id_gds = as1.id_ral) as cnt_purch_ral FROM mnf_app.app_spec as1 join mnf_app.app_doc ad on ad.id = as1.id_app_doc join cmn_inventory_items.inventory_items ii on ii.id = as1.id_ii join mnf_proc_tech.proc_tech pt on pt.id_inventory_items = ii.id join cmn_inventory_items.inventory_items ii1 on ii1.id = pt.id_gds where as1.id = :id_app_spec order by pt.id limit 1)SQL");
 
 // The blank's own source and its cost price; no row when the blank has no process.
 const QString BlankSql = QStringLiteral(
@@ -36,7 +37,8 @@ const QString PurchaseDocSql = QStringLiteral(
 
 struct Facts
 {
-    int id = 0, doc = 0, item = 0, colour = 0, source = 0, sourceType = 0, subs = 0, purchases = 0;
+    int id = 0, doc = 0, item = 0, colour = 0, source = 0, sourceType = 0, subs = 0;
+    int sourcePurchases = 0, paintPurchases = 0;
     bool accepted = false;
     double cntDone = 0, gdsNeed = 0, ralNeed = 0, perPiece = 0, ralCons = 0, freeSource = 0, freePaint = 0;
     QString cntDoneText, price, costPrice, dMnf, dOut, jurPerson, person;
@@ -65,7 +67,8 @@ std::optional<Facts> readFacts(Dataset *line, int id, bool lock = false)
     l.source = f("id_gds").asInt();
     l.sourceType = f("id_type_gds").asInt();
     l.subs = f("cnt_sub").asInt();
-    l.purchases = f("cnt_purch").asInt();
+    l.sourcePurchases = f("cnt_purch_gds").asInt();
+    l.paintPurchases = f("cnt_purch_ral").asInt();
     l.accepted = f("accept").asBoolean();
     l.cntDone = f("cnt_done").asFloat();
     l.cntDoneText = f("cnt_done").asString();
@@ -275,6 +278,10 @@ int TForm48::CreateShortageRequest(int kind)
                 result = 0;
             } else if (blank->isEmpty()) {
                 error = QStringLiteral("Нет ТП для производства заготовок");
+            } else if (!RequestNeedsFit(DataModule6->ADO_DB, l->source, sqlNumber(ss))) {
+                // A blanks line whose own need the lists could not compute is not made.
+                error = QStringLiteral("Заготовок нужно слишком много: потребность ТМЦ на них не может быть "
+                                       "больше 99 999 999 999. Заявка на производство заготовок не создана.");
             } else {
                 const QString blankSource =
                     QString::number(blank->field(QStringLiteral("id_gds")).asInteger());
@@ -301,7 +308,7 @@ int TForm48::CreateShortageRequest(int kind)
             blank->close();
         } else if (kind == 0 && ss > 0) {
             // Bought material: a line of the open automatic purchase request.
-            if (l->purchases > 0) {
+            if (l->sourcePurchases > 0) {
                 error = QStringLiteral("Заявка на закупку МТР уже создана");
                 result = 0;
             } else {
@@ -317,9 +324,9 @@ int TForm48::CreateShortageRequest(int kind)
                 notice = QStringLiteral("Создана заявка на закупку МТР");
             }
         } else if (kind == 1 && ps > 0 && l->colour > 0) {
-            // One purchase line per request line: a material line already made stops this one.
+            // The paint is bought on a line of its own, beside any line for the material.
             result = 0;
-            if (l->purchases > 0) {
+            if (l->paintPurchases > 0) {
                 error = QStringLiteral("Заявка на закупку краски уже создана");
             } else {
                 const QString request = purchaseRequestFor(l->colour, l->person, l->dMnf);

@@ -87,7 +87,8 @@ TForm70::TForm70(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm70::Button1Click));
     connect(m_ui->Button4, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_ui->CheckBox1, &QCheckBox::clicked, this, Platform::handler(this, &TForm70::CheckBox1Click));
+    // However "Все" is ticked (mouse, keyboard, an assistive tool or an opener), the list follows.
+    connect(m_ui->CheckBox1, &QCheckBox::toggled, this, Platform::handler(this, &TForm70::CheckBox1Click));
     connect(grid, &DBGrid::dblClick, this, Platform::handler(this, &TForm70::Button1Click));
 }
 

@@ -16,7 +16,7 @@ TForm71::TForm71(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     stock = new Dataset(
         DataModule6->ADO_DB, QStringLiteral("stock"),
         QStringLiteral(
-            R"SQL(SELECT d.id as id_stock, d.s_caption, s.count-s.reserve as cnt, s.id_ii, ii.marka as ii_s_caption, m.s_identification as msm_s_caption, format('%s - %s - свободно %s %s'::text,d.s_caption, ii.marka, (s.count-s.reserve)::numeric(10,2), m.s_identification) AS s_full_caption FROM cmn_department.department d, cmn_inventory_items.inventory_items ii, cmn_msm.msm m, stk_stocks.stock s  where s.id_ii = ii.id and m.id = ii.id_msm and d.id = s.id_stock and ii.id=:id_ii and s.count-s.reserve>0 and s.id_ral=:id_ral)SQL"),
+            R"SQL(SELECT d.id as id_stock, d.s_caption, s.count-s.reserve as cnt, s.id_ii, ii.marka as ii_s_caption, m.s_identification as msm_s_caption, format('%s - %s - свободно %s %s'::text,d.s_caption, ii.marka, round(s.count-s.reserve, 2), m.s_identification) AS s_full_caption FROM cmn_department.department d, cmn_inventory_items.inventory_items ii, cmn_msm.msm m, stk_stocks.stock s  where s.id_ii = ii.id and m.id = ii.id_msm and d.id = s.id_stock and ii.id=:id_ii and s.count-s.reserve>0 and s.id_ral=:id_ral)SQL"),
         this);
     m_ui->cb_stock->setListSource(stock, QStringLiteral("id_stock"), QStringLiteral("s_full_caption"));
     installWheelStepping(this, m_ui->cb_stock);

@@ -22,20 +22,21 @@ TForm11 *Form11 = nullptr;
 namespace {
 
 const QString AppSpecSql = QStringLiteral(
-    R"SQL(SELECT sum(as1.cnt-as1.done) as cnt_done, sum(as1.cnt) as sum_all, sum(as1.done) as done, id_ii, ii.marka as ii_s_caption, m.s_identification as msm_s_caption, format('%s - %s %s'::text, ii.marka, sum(as1.cnt-as1.done)::numeric(10,2), m.s_identification) AS s_full_caption FROM mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, cmn_msm.msm m  where id_ii = ii.id and m.id = ii.id_msm and as1.state=2 group by id_ii, ii.marka, m.s_identification )SQL");
+    R"SQL(SELECT sum(as1.cnt-as1.done) as cnt_done, sum(as1.cnt) as sum_all, sum(as1.done) as done, id_ii, ii.marka as ii_s_caption, m.s_identification as msm_s_caption, format('%s - %s %s'::text, ii.marka, round(sum(as1.cnt-as1.done), 2), m.s_identification) AS s_full_caption FROM mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, cmn_msm.msm m  where id_ii = ii.id and m.id = ii.id_msm and as1.state=2 group by id_ii, ii.marka, m.s_identification )SQL");
 const QString AppDocByGdsSql = QStringLiteral(
-    R"SQL(SELECT as1.id_app_doc, as1.id as id_app_spec, (as1.cnt-as1.done) as cnt_done, (as1.cnt) as sum_all, (as1.done) as done, id_ii, ii.marka as ii_s_caption, m.s_identification as msm_s_caption, format('%s - %s %s, Заявка №%s от %s'::text, ii.marka, (as1.cnt-as1.done)::numeric(10,2), m.s_identification, ad.id, to_char(ad.d_date, 'dd.mm.yyyy')) AS s_full_caption, as1.id_ral from mnf_app.app_doc ad, mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, cmn_msm.msm m  where id_ii = ii.id and m.id = ii.id_msm and as1.state=2 and   ad.id=as1.id_app_doc  and ii.id=:id_ii  )SQL");
+    R"SQL(SELECT as1.id_app_doc, as1.id as id_app_spec, (as1.cnt-as1.done) as cnt_done, (as1.cnt) as sum_all, (as1.done) as done, id_ii, ii.marka as ii_s_caption, m.s_identification as msm_s_caption, format('%s - %s %s, Заявка №%s от %s'::text, ii.marka, round(as1.cnt-as1.done, 2), m.s_identification, ad.id, to_char(ad.d_date, 'dd.mm.yyyy')) AS s_full_caption, as1.id_ral from mnf_app.app_doc ad, mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, cmn_msm.msm m  where id_ii = ii.id and m.id = ii.id_msm and as1.state=2 and   ad.id=as1.id_app_doc  and ii.id=:id_ii  )SQL");
 const QString TpOperationSql = QStringLiteral(
-    R"SQL(select to2.*,ot.s_caption as vid_oper, o.price, pt.id_gds from mnf_proc_tech.tp_operation to2 left join  mnf_operation.operation o on o.id=to2.operation_id  left join mnf_operation.operation_type ot on ot.id = o.id_type left join mnf_proc_tech.proc_tech pt on pt.id = to2.tp_id  where to2.app_spec_id =:app_spec_id and to2.cnt> to2.done  order by to2.orderby)SQL");
+    R"SQL(select to2.*,ot.s_caption as vid_oper, o.price, pt.id_gds from mnf_proc_tech.tp_operation to2 left join  mnf_operation.operation o on o.id=to2.operation_id  left join mnf_operation.operation_type ot on ot.id = o.id_type left join mnf_proc_tech.proc_tech pt on pt.id = to2.tp_id  where to2.app_spec_id =:app_spec_id and to2.cnt> to2.done  order by to2.orderby, to2.id)SQL");
 const QString SmenaGdsUseSql = QStringLiteral(
     R"SQL(select o.*, ii.marka, ii.id as id_gds, (select ii1.massa*:kolvo1 from cmn_inventory_items.inventory_items ii1 where ii1.id = pt.id_inventory_items)::t_money as massa, (select ral_cons*:kolvo2 from cmn_inventory_items.inventory_items ii1 where ii1.id = pt.id_inventory_items)::t_money as ral_cons from mnf_operation.operation o, mnf_proc_tech.proc_tech pt, cmn_inventory_items.inventory_items ii  where o.id_proc_tech = pt.id and o.id = :o_id and ii.id = pt.id_gds )SQL");
 // The first issue line decides the warehouse: a line's material is released from one.
 const QString StockIiRalSql = QStringLiteral(
     R"SQL(select * from stk_stocks.spec_out so where id_gds =:id_gds and  id_app_spec=:id_app_spec order by so.id)SQL");
-// The line, locked for the save, read afresh; the worker's hours are locked with it so that his
-// day's total and timesheet cell are written one save at a time.
+// The line, locked for the save, read afresh, with what the operation's work consumes on it; the
+// worker's hours are locked with it so that his day's total and timesheet cell are written one
+// save at a time.
 const QString LineLockSql = QStringLiteral(
-    R"SQL(select as1.state, as1.cnt-as1.done as cnt_done, as1.id_ral, accounts_dep.lock_worker(:w_id) as w_lock from mnf_app.app_spec as1 where as1.id=:app_spec_id for update)SQL");
+    R"SQL(select as1.state, as1.cnt-as1.done as cnt_done, as1.id_ral, accounts_dep.lock_worker(:w_id) as w_lock, (select c.b_material from accounts_dep.operation_consumes(as1.id, :o_id) c) as b_material, (select c.b_paint from accounts_dep.operation_consumes(as1.id, :o_id) c) as b_paint from mnf_app.app_spec as1 where as1.id=:app_spec_id for update)SQL");
 const QString FioSmenaGdsSql = QStringLiteral(
     R"SQL(select person_temp.id       ,person.s_caption as s_caption from accounts_dep.person_temp person_temp inner join cmn_contractor.person person on person.id = person_temp.id_person where person_temp.id_smena = :s_id)SQL");
 
@@ -323,8 +324,11 @@ void TForm11::Button1Click()
                                "заявки. Необходимо выполнить все заявки."));
             return;
         }
-        if (tp_operation->active() && !tp_operation->isEmpty() &&
-            tp_operation->field(QStringLiteral("orderby")).asInt() != 1) {
+        const auto first = DataModule6->ADO_DB->query(
+            QStringLiteral("select b_material from accounts_dep.operation_consumes(%1, %2)")
+                .arg(LineId)
+                .arg(OperationId));
+        if (first->rowCount() == 0 || !first->boolean(0, 0)) {
             // Later operations cannot make more than the first one brought in; the material of
             // extra pieces is consumed at the first operation only.
             Platform::showError(QStringLiteral("Больше требуемого кол-ва можно указать только на первой "
@@ -352,11 +356,15 @@ void TForm11::Button1Click()
         line_lock->close();
         line_lock->setParam(QStringLiteral("app_spec_id"), LineId);
         line_lock->setParam(QStringLiteral("w_id"), WorkerId);
+        line_lock->setParam(QStringLiteral("o_id"), OperationId);
         line_lock->open();
         const bool inProduction =
             !line_lock->isEmpty() && line_lock->field(QStringLiteral("state")).asInt() == 2;
         const double remaining = inProduction ? line_lock->field(QStringLiteral("cnt_done")).asFloat() : 0;
         const int ral = inProduction ? line_lock->field(QStringLiteral("id_ral")).asInt() : 0;
+        // The line's material goes at its first operation, its paint at the painting one.
+        const bool firstOp = inProduction && line_lock->field(QStringLiteral("b_material")).asBoolean();
+        const bool painting = inProduction && line_lock->field(QStringLiteral("b_paint")).asBoolean();
         line_lock->close();
         tp_operation->close();
         tp_operation->setParam(QStringLiteral("app_spec_id"), LineId);
@@ -376,8 +384,6 @@ void TForm11::Button1Click()
             refusal = Form72->ReleaseForRecord(&NewLineId);
         if (refusal.isEmpty()) {
             const QString tpId = tp_operation->field(QStringLiteral("tp_id")).asDecimal();
-            const int orderby = tp_operation->field(QStringLiteral("orderby")).asInt();
-            const QString vidOper = tp_operation->field(QStringLiteral("vid_oper")).asString();
             Price = BasePrice = tp_operation->field(QStringLiteral("price")).asFloat();
             GoodsId = tp_operation->field(QStringLiteral("id_gds")).asInt();
             const QString op = QString::number(OperationId);
@@ -400,8 +406,6 @@ void TForm11::Button1Click()
             }
             // Material at the first operation, paint at the painting one, each from the
             // warehouse it was released from for the line (the extra pieces: for the new line).
-            const bool firstOp = orderby == 1;
-            const bool painting = vidOper.trimmed().toUpper() == QStringLiteral("ПОКРАСКА");
             if (firstOp || painting) {
                 const auto consume = [&](int itemId, const QString &lineId, const char *field, double pcs) {
                     if (itemId <= 0 || pcs <= 0)
@@ -446,13 +450,9 @@ void TForm11::Button1Click()
             const auto stage = db->query(
                 QStringLiteral(
                     "select (as1.cnt-as1.done)::float8, (select count(*) from mnf_proc_tech.tp_operation "
-                    "to2 where to2.app_spec_id=as1.id and to2.cnt>to2.done), (select "
-                    "coalesce(sum(s.time),0)::int from accounts_dep.smena s where s.w_id=") +
-                worker + QStringLiteral(" and s.data=to_date('") + dayText +
-                QStringLiteral(
-                    "', 'DD.MM.YYYY')) + (select coalesce(sum(f.cnt),0)::int from accounts_dep.fatigue f "
-                    "where f.id_p=") +
-                worker + QStringLiteral(" and f.d_date=to_date('") + dayText +
+                    "to2 where to2.app_spec_id=as1.id and to2.cnt>to2.done), "
+                    "accounts_dep.worker_day_hours(") +
+                worker + QStringLiteral(", to_date('") + dayText +
                 QStringLiteral("', 'DD.MM.YYYY')) from mnf_app.app_spec as1 where as1.id=") + line);
             if (stage->raw(0, 2).toByteArray().toInt() + *hours > 24)
                 refusal = QStringLiteral("У работника за %1 будет больше 24 часов!").arg(dayText);

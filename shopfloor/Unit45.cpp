@@ -92,10 +92,12 @@ template <class F> void busy(F f)
 TForm45::TForm45(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::TForm45>())
 {
     m_ui->setupUi(this);
+    // The materials the record consumes (none but at the operations that take the line's material
+    // or paint) for which no use is entered yet.
     smena_gds_use_cnt = new Dataset(
         DataModule6->ADO_DB, QStringLiteral("smena_gds_use_cnt"),
-        QStringLiteral("select count(id) as id_cnt from accounts_dep.smena_gds_use sgu where sgu.id_smena = "
-                       ":id_smena"),
+        QStringLiteral(
+            R"SQL(select count(*) as id_cnt from accounts_dep.get_gds_from_by_smena(:id_smena) g where not exists (select 1 from accounts_dep.smena_gds_use sgu where sgu.id_smena = :id_smena and sgu.id_gds_use = g.id))SQL"),
         this);
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
@@ -428,9 +430,9 @@ void TForm45::Button5Click()
         smena_gds_use_cnt->close();
         smena_gds_use_cnt->setParam(QStringLiteral("id_smena"), id);
         smena_gds_use_cnt->open();
-        const qint64 uses = smena_gds_use_cnt->field(QStringLiteral("id_cnt")).asInteger();
+        const qint64 missing = smena_gds_use_cnt->field(QStringLiteral("id_cnt")).asInteger();
         smena_gds_use_cnt->close();
-        if (uses == 0) {
+        if (missing > 0) {
             Platform::showError(QStringLiteral("Не заведен расход ТМЦ!"));
         } else {
             Action action(DataModule6->ADO_DB);

@@ -36,7 +36,7 @@ public:
     // The shared dataset of the shift in CurrentShift (Smena1 for anything but 2, 3, 4).
     Dataset *shiftSet() const;
 
-    // Material-use rows of a record (id_smena).
+    // Materials a record consumes and has no use entered for (id_smena).
     Dataset *smena_gds_use_cnt;
 
     QMenuBar *MainMenu1;

@@ -192,17 +192,30 @@ void TForm76::Button7Click()
     if (!Platform::askDelete(QStringLiteral("Удалить позицию из списка?")))
         return;
     const int id = fatigue->field(QStringLiteral("id")).asInt();
-    const int worker = fatigue->field(QStringLiteral("id_p")).asInt();
-    const int kind = fatigue->field(QStringLiteral("id_o")).asInt();
-    const int night = fatigue->field(QStringLiteral("i_night")).asInt() != 0 ? 1 : 0;
-    const QDate date = fatigue->field(QStringLiteral("d_date")).asDate();
+    bool gone = false;
     {
         Action action(DataModule6->ADO_DB);
-        DataModule6->cmd_all->execute(QStringLiteral("delete from accounts_dep.fatigue where id=") +
-                                      QString::number(id));
-        syncTimesheetDay(worker, kind, night, date, false);
-        action.commit();
+        // The record as it is now, locked: another workstation may have changed its worker, kind
+        // or night side since the list was read, and the cell to bring in line is its present one.
+        const auto now = DataModule6->ADO_DB->query(
+            QStringLiteral(
+                "select id_p::int, id_o::int, (i_night<>0)::int, to_char(d_date, 'YYYY-MM-DD') from "
+                "accounts_dep.fatigue where id=%1 for update")
+                .arg(id));
+        gone = now->rowCount() == 0;
+        if (!gone) {
+            const int worker = now->text(0, 0).toInt();
+            const int kind = now->text(0, 1).toInt();
+            const int night = now->text(0, 2).toInt();
+            const QDate date = QDate::fromString(now->text(0, 3), Qt::ISODate);
+            DataModule6->cmd_all->execute(QStringLiteral("delete from accounts_dep.fatigue where id=") +
+                                          QString::number(id));
+            syncTimesheetDay(worker, kind, night, date, false);
+            action.commit();
+        }
     }
+    if (gone)
+        Platform::showError(QStringLiteral("Запись уже удалена другим пользователем."));
     reloadList();
 }
 

@@ -163,10 +163,7 @@ void TForm77::Button1Click()
         // written one action at a time, as the shift records' are.
         DataModule6->ADO_DB->execute(QStringLiteral("select accounts_dep.lock_worker(%1)").arg(WorkerId));
         const auto day = DataModule6->ADO_DB->query(
-            QStringLiteral(
-                "select (select coalesce(sum(cnt), 0) from accounts_dep.fatigue where id_p=%1 and "
-                "d_date='%2') + (select coalesce(sum(time), 0) from accounts_dep.smena where w_id=%1 "
-                "and data='%2')")
+            QStringLiteral("select accounts_dep.worker_day_hours(%1, to_date('%2', 'DD.MM.YYYY'))")
                 .arg(WorkerId)
                 .arg(date.toString(QStringLiteral("dd.MM.yyyy"))));
         if (day->text(0, 0).toInt() > 24)

@@ -1,5 +1,6 @@
 #include "technology/Choosers.h"
 
+#include "app/Catalog.h"
 #include "app/Platform.h"
 #include "catalogs/Unit3.h"
 #include "catalogs/Unit303.h"
@@ -99,11 +100,11 @@ void chooseOperationType()
     DataModule6->operation_type->open();
     list->Button1->setVisible(false);
     list->Button3->setVisible(false);
-    list->Button2->setDefault(true);
+    Catalog::chooseDefault(list->Button2);
     list->Edit1->setVisible(true);
     list->Edit1->clear();
     Platform::showModal(Form8);
-    list->Button2->setDefault(false);
+    // "Добавить" is the default again (the list gives it back as it closes).
     list->Edit1->setVisible(false);
     DataModule6->operation_type->close();
     Form8->Tag = 0;

@@ -62,23 +62,41 @@ void TForm10::Button1Click()
     const QString price = Catalog::numberField(m_ui->Edit3, QStringLiteral("Цена"));
     const QString state = m_ui->cb_operation_state->keyText();
     const QString item = QString::number(Form33->ItemId), process = QString::number(Form33->ProcId);
+    const QString orderby = QString::number(number.toInt());
+    const QString write =
+        Tag == 1 ? QStringLiteral("INSERT INTO mnf_operation.operation(id_type, id_state, price, "
+                                  "id_inventory_items, id_proc_tech, orderby)VALUES(") +
+                       QString::number(TypeId) + QStringLiteral(",") + state + QStringLiteral(" ,") + price +
+                       QStringLiteral(", ") + item + QStringLiteral(", ") + process + QStringLiteral(", ") +
+                       orderby + QStringLiteral(")")
+                 : QStringLiteral("UPDATE mnf_operation.operation SET id_type=") + QString::number(TypeId) +
+                       QStringLiteral(", id_state=") + state + QStringLiteral(", price=") + price +
+                       QStringLiteral(", id_inventory_items=") + item + QStringLiteral(", orderby=") +
+                       orderby + QStringLiteral(" WHERE id=") + QString::number(EditId);
 
-    Action action(DataModule6->ADO_DB);
-    if (Tag == 1)
-        DataModule6->cmd_all->execute(
-            QStringLiteral(
-                "INSERT INTO mnf_operation.operation(id_type, id_state, price, id_inventory_items, "
-                "id_proc_tech, orderby)VALUES(") +
-            QString::number(TypeId) + QStringLiteral(",") + state + QStringLiteral(" ,") + price +
-            QStringLiteral(", ") + item + QStringLiteral(", ") + process + QStringLiteral(", ") +
-            QString::number(number.toInt()) + QStringLiteral(")"));
-    else
-        DataModule6->cmd_all->execute(
-            QStringLiteral("UPDATE mnf_operation.operation SET id_type=") + QString::number(TypeId) +
-            QStringLiteral(", id_state=") + state + QStringLiteral(", price=") + price +
-            QStringLiteral(", id_inventory_items=") + item + QStringLiteral(", orderby=") +
-            QString::number(number.toInt()) + QStringLiteral(" WHERE id=") + QString::number(EditId));
-    action.commit();
+    // The number tells the process's operations apart (the first one consumes the material): one
+    // the process already has is refused. The process is locked, so that of two workstations
+    // giving the same number the second one sees the first one's.
+    bool taken = false;
+    {
+        Action action(DataModule6->ADO_DB);
+        Connection *db = DataModule6->ADO_DB;
+        db->execute(QStringLiteral("select id from mnf_proc_tech.proc_tech where id=") + process +
+                    QStringLiteral(" for update"));
+        taken = db->query(QStringLiteral("select count(*) from mnf_operation.operation where id_proc_tech=") +
+                          process + QStringLiteral(" and orderby=") + orderby + QStringLiteral(" and id<>") +
+                          QString::number(Tag == 1 ? 0 : EditId))
+                    ->text(0, 0)
+                    .toInt() > 0;
+        if (!taken) {
+            DataModule6->cmd_all->execute(write);
+            action.commit();
+        }
+    }
+    if (taken) {
+        Platform::showError(QStringLiteral("В техпроцессе уже есть операция с номером %1!").arg(orderby));
+        return;
+    }
     DataModule6->operation->close();
     DataModule6->operation->open();
     accept();

@@ -43,7 +43,10 @@ void TForm4::FormActivate()
 
 void TForm4::Edit1Change(const QString &text)
 {
-    Catalog::prefixSearch(DataModule6->proc_tech, text, QStringLiteral("s_ii"));
+    // Opened for one item, the list searches among that item's processes only.
+    const QString item =
+        Tag == 2 ? QStringLiteral("id_inventory_items=") + QString::number(ItemId) : QString();
+    Catalog::prefixSearch(DataModule6->proc_tech, text, QStringLiteral("s_ii"), item);
 }
 
 void TForm4::DBGrid1TitleClick(int column)

@@ -2,6 +2,7 @@
 
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/Numbers.h"
 #include "data/Unit6.h"
 
 #include <QRegularExpression>
@@ -66,6 +67,25 @@ QString roundHalfEven(const QString &decimal, int decimals)
     if (negative && out != QLatin1String("0"))
         out.prepend(QLatin1Char('-'));
     return out;
+}
+
+QString typedNumber(const QString &typed, const QString &label, int decimals, int wholeDigits, bool positive,
+                    const QString &notPositive)
+{
+    const QString text = typed.trimmed();
+    if (!Numbers::readNumber(text))
+        throw InputError(QStringLiteral("Неверное число: «%1» в поле «%2»").arg(text, label));
+    const QString value = roundHalfEven(text, decimals);
+    // The sign as typed: "-0" rounds to "0" but is no price.
+    if (text.startsWith(QLatin1Char('-')) || (positive && value == QLatin1String("0"))) {
+        if (positive && !notPositive.isEmpty())
+            throw InputError(notPositive);
+        throw InputError(positive ? QStringLiteral("Поле «%1»: число должно быть больше нуля!").arg(label)
+                                  : QStringLiteral("Поле «%1»: число не может быть меньше нуля!").arg(label));
+    }
+    if (value.section(QLatin1Char('.'), 0, 0).size() > wholeDigits)
+        throw InputError(QStringLiteral("Поле «%1»: слишком большое число!").arg(label));
+    return value;
 }
 
 void lockItem(Connection *connection, int item)

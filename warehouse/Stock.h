@@ -22,6 +22,18 @@ inline QString quantity(const QString &decimal)
     return roundHalfEven(decimal, 4);
 }
 
+// Digits before the point of the server's money type (t_money, numeric(15,4)): prices, and the
+// quantities kept or computed in it (a request line's material and paint need and its progress).
+constexpr int MoneyDigits = 11;
+
+// A quantity or price as typed into its box: one number, not negative (above zero when
+// `positive`), rounded half-even to `decimals` places, with at most `wholeDigits` digits before the
+// point, so that its column and what is computed from it hold it. A refusal is an InputError
+// naming the box by its label; a window with words of its own for a number not above zero gives
+// them as `notPositive`. Gives the rounded number as "." decimal text.
+QString typedNumber(const QString &typed, const QString &label, int decimals, int wholeDigits, bool positive,
+                    const QString &notPositive = QString());
+
 // Receipts of one item take turns: locks the item's catalog row (taken first by every receipt,
 // so the first receipt of an item into a warehouse cannot be made twice at once).
 void lockItem(Connection *connection, int item);

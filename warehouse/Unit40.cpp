@@ -4,8 +4,6 @@
 #include "app/Platform.h"
 #include "catalogs/Unit3.h"
 #include "data/Action.h"
-#include "data/DbError.h"
-#include "data/Numbers.h"
 #include "data/Unit6.h"
 #include "ui_Unit40.h"
 #include "warehouse/Stock.h"
@@ -19,23 +17,6 @@ namespace {
 // types themselves.
 const QString ItemChoiceSql = QStringLiteral(
     R"SQL(SELECT os.s_caption as s_type, ii.marka, massa, width, ral, ral_cons, thick, ii.id, id_nom,  n.s_caption s_nom, ii.id_type, ii.id_msm, (select count(pt.id) from  mnf_proc_tech.proc_tech pt where pt.id_inventory_items = ii.id) as tp_cnt, (CASE ral WHEN true THEN '+' END) as s_ral, m.s_identification, n.s_caption, NULL as s_caption_gds, 0::t_id as id_gds, 0.0 as cost_price, ii.massa_kg FROM cmn_inventory_items.inventory_items ii left join cmn_inventory_items.nomenclature n on  ii.id_nom = n.id left join cmn_msm.msm m on ii.id_msm = m.id left join cmn_inventory_items.ii_type os on os.id = ii.id_type where ii.id_type != 1 and ii.id<>0 order by ii.marka)SQL");
-
-// A quantity or price box: one number, not negative (above zero when `positive`), rounded half-even
-// to `decimals` places and within `wholeDigits` digits before the point; the SQL form of it.
-QString numberBox(const QLineEdit *box, const QString &label, int decimals, int wholeDigits, bool positive)
-{
-    const QString typed = box->text().trimmed();
-    if (!Numbers::readNumber(typed))
-        throw InputError(QStringLiteral("Неверное число: «%1» в поле «%2»").arg(typed, label));
-    const QString value = Stock::roundHalfEven(typed, decimals);
-    // The sign as typed: "-0" rounds to "0" but is no price.
-    if (typed.startsWith(QLatin1Char('-')) || (positive && value == QLatin1String("0")))
-        throw InputError(positive ? QStringLiteral("Поле «%1»: число должно быть больше нуля!").arg(label)
-                                  : QStringLiteral("Поле «%1»: число не может быть меньше нуля!").arg(label));
-    if (value.section(QLatin1Char('.'), 0, 0).size() > wholeDigits)
-        throw InputError(QStringLiteral("Поле «%1»: слишком большое число!").arg(label));
-    return SqlNumber(value);
-}
 
 } // namespace
 
@@ -85,8 +66,10 @@ void TForm40::Button1Click()
         return;
     }
     // Quantities in warehouse arithmetic have 4 places; prices are stored with 4 (t_money).
-    const QString count = numberBox(m_ui->Edit3, QStringLiteral("Количество"), 4, 22, true);
-    const QString price = numberBox(m_ui->Edit4, QStringLiteral("Цена"), 4, 11, false);
+    const QString count =
+        SqlNumber(Stock::typedNumber(m_ui->Edit3->text(), QStringLiteral("Количество"), 4, 22, true));
+    const QString price = SqlNumber(
+        Stock::typedNumber(m_ui->Edit4->text(), QStringLiteral("Цена"), 4, Stock::MoneyDigits, false));
     {
         Action action(DataModule6->ADO_DB);
         DataModule6->cmd_all->execute(

@@ -22,6 +22,11 @@ RETURNING as2.id_ii, as2.id_ral, as2.done, as2.job_price, as2.gds_price,
  least(as2.gds_price, (select coalesce(sum((so.price*so.cnt_gds)::t_money), 0) from stk_stocks.spec_out so
    where so.id_app_spec=as2.id and so.id_stock_out=0 and as2.id_ral<>0 and so.id_gds=as2.id_ral)) as paint)SQL";
 
+// What the line's shift records paid: good pieces times the rate of each record, the records a
+// crew shared among its members included (they keep the line).
+const char *const PaidForLine =
+    R"SQL((select coalesce(sum((s.kol_vo-s.brak)*s.cena), 0) from accounts_dep.smena s where s.id_doc_item=as2.id))SQL";
+
 } // namespace
 
 bool ReceiveFinishedLine(Connection *db, int line, int order, int warehouse)
@@ -68,10 +73,11 @@ TForm53::TForm53(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     m_ui->setupUi(this);
     app_spec_in = new Dataset(DataModule6->ADO_DB, QStringLiteral("app_spec_in"),
                               QStringLiteral(R"SQL(select as2.*, ii.marka, ii2.marka as ral_s_caption,
-(select max(s.cena)::t_money from accounts_dep.smena s where s.i_id=as2.id_ii and s.id_doc=as2.id_app_doc)*cnt::t_money as job_price_s,
+%1 as job_price_s,
 (as2.job_price + as2.gds_price)::t_money as one_price, case when as2.accept_stock=1 then '+' else '-' end as plus
 from mnf_app.app_spec as2, cmn_inventory_items.inventory_items ii, cmn_inventory_items.inventory_items ii2 where as2.state >2 and as2.done >0 and ii.id=as2.id_ii and accept_stock<>2 and ii2.id = as2.id_ral
-order by ii.marka, as2.id)SQL"),
+order by ii.marka, as2.id)SQL")
+                                  .arg(QString::fromUtf8(PaidForLine)),
                               this);
     spec_in = new Dataset(
         DataModule6->ADO_DB, QStringLiteral("spec_in"),
@@ -156,16 +162,13 @@ void TForm53::Button1Click()
     {
         Action action(DataModule6->ADO_DB);
         if (app_spec_in->field(QStringLiteral("accept_stock")).asInt() == 0) {
-            QString labour = app_spec_in->field(QStringLiteral("job_price_s")).asDecimal();
-            if (app_spec_in->field(QStringLiteral("job_price_s")).isNull() ||
-                Stock::roundHalfEven(labour, 4) == QLatin1String("0")) {
-                // No piece rate paid for the item on this request: the sum of its rates per piece.
-                const std::unique_ptr<ResultSet> rows = DataModule6->ADO_DB->query(
-                    QStringLiteral(
-                        R"SQL(select (coalesce((select sum(s.cena)::t_money from accounts_dep.smena s where s.i_id=as2.id_ii and s.id_doc=as2.id_app_doc), 0)*as2.cnt)::text from mnf_app.app_spec as2 where as2.id=%1)SQL")
-                        .arg(line));
-                labour = rows->rowCount() == 1 ? rows->text(0, 0) : QStringLiteral("0");
-            }
+            // The line's labour is what its shift records paid, read now: a record added since the
+            // list was opened counts too.
+            const std::unique_ptr<ResultSet> paid = DataModule6->ADO_DB->query(
+                QStringLiteral(R"SQL(select %2::text from mnf_app.app_spec as2 where as2.id=%1)SQL")
+                    .arg(line)
+                    .arg(QString::fromUtf8(PaidForLine)));
+            const QString labour = paid->rowCount() == 1 ? paid->text(0, 0) : QStringLiteral("0");
             // Only a line nobody marked or received meanwhile.
             DataModule6->cmd_all->execute(
                 QStringLiteral(

@@ -24,6 +24,12 @@ using Fixture::text;
 
 namespace {
 
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
 int count(const QString &sql)
 {
     return Fixture::scalar(sql).toInt();
@@ -660,6 +666,81 @@ private Q_SLOTS:
         QCOMPARE(Form4->Tag, 0);
         QVERIFY(!DataModule6->proc_tech->filtered());
         QVERIFY(!DataModule6->proc_tech->active());
+    }
+
+    void processesOfAnItemSearchOnlyAmongThem()
+    {
+        const int frame = item(QStringLiteral("Рама"));
+        const int wideFrame = item(QStringLiteral("Рама широкая"));
+        const int tube = item(QStringLiteral("Труба"), 0, 0);
+        process(frame, tube, QStringLiteral("Сварная"));
+        process(frame, tube, QStringLiteral("Гнутая"));
+        process(wideFrame, tube);
+        process(tube, tube);
+        // A search left in the processes list from the menu.
+        Windows::withProcesses([] { Fixture::type(Form4->ui()->Edit1, QStringLiteral("Рам")); });
+        QCOMPARE(Form4->ui()->Edit1->text(), QStringLiteral("Рам"));
+        withItems([&](Ui::TForm3 *list) {
+            QVERIFY(DataModule6->inventory_items->locate(QStringLiteral("id"), frame));
+            Platform::Testing::onModal(QStringLiteral("TForm4"), [&](QDialog *) {
+                Dataset *ds = DataModule6->proc_tech;
+                Ui::TForm4 *processes = Form4->ui();
+                // The search narrows the item's processes; it never brings in another item's.
+                QCOMPARE(sorted(Fixture::column(ds, "s_caption")), QStringList({"Гнутая", "Сварная"}));
+                processes->Edit1->clear();
+                QCOMPARE(sorted(Fixture::column(ds, "s_caption")), QStringList({"Гнутая", "Сварная"}));
+                Fixture::type(processes->Edit1, QStringLiteral("Тр"));
+                QCOMPARE(ds->recordCount(), 0);
+                processes->Edit1->clear();
+                Fixture::type(processes->Edit1, QStringLiteral("Рама"));
+                QCOMPARE(ds->recordCount(), 2);
+                processes->Edit1->clear();
+            });
+            list->DBGridEh1->clickCellButton(12);
+        });
+        // From the menu the list searches every process again.
+        Windows::withProcesses([] {
+            Fixture::type(Form4->ui()->Edit1, QStringLiteral("Рам"));
+            QCOMPARE(DataModule6->proc_tech->recordCount(), 3);
+            Form4->ui()->Edit1->clear();
+            QCOMPARE(DataModule6->proc_tech->recordCount(), 4);
+        });
+    }
+
+    void itemChooserOfTheProcessCardShowsNoProcessesButton()
+    {
+        const int frame = item(QStringLiteral("Рама"));
+        const int stand = item(QStringLiteral("Стойка"));
+        const int tube = item(QStringLiteral("Труба"), 0, 0);
+        process(frame, tube);
+        process(tube, tube);
+        Windows::withProcesses([&] {
+            Dataset *ds = DataModule6->proc_tech;
+            QVERIFY(ds->locate(QStringLiteral("id_inventory_items"), frame));
+            Platform::Testing::onModal(QStringLiteral("TForm33"), [&](QDialog *d) {
+                Platform::Testing::onModal(QStringLiteral("TForm3"), [&](QDialog *) {
+                    Ui::TForm3 *list = Form3->ui();
+                    QCOMPARE(Form3->Tag, 33);
+                    QVERIFY(!list->DBGridEh1->columns().at(12).cellButton);
+                    // A click where the button would be opens nothing and leaves the processes
+                    // list beneath as it was.
+                    list->DBGridEh1->clickCellButton(12);
+                    QVERIFY(ds->active());
+                    QCOMPARE(ds->recordCount(), 2);
+                    QVERIFY(DataModule6->inventory_items->locate(QStringLiteral("id"), stand));
+                    list->Button2->click();
+                });
+                Form33->ui()->Button5->click();
+                QCOMPARE(Form33->ItemId, stand);
+                d->reject();
+            });
+            Form4->ui()->Button2->click();
+            QVERIFY(ds->active());
+            QCOMPARE(ds->recordCount(), 2);
+        });
+        QCOMPARE(Platform::Testing::shownModals(), QStringList({"TForm4", "TForm33", "TForm3"}));
+        // Kept from the menu, the list shows the button again.
+        withItems([](Ui::TForm3 *list) { QVERIFY(list->DBGridEh1->columns().at(12).cellButton); });
     }
 
     void chooseModeWritesThroughTheOpenersTarget()

@@ -4,10 +4,12 @@
 #include "catalogs/Unit28.h"
 #include "catalogs/Unit29.h"
 #include "catalogs/Unit3.h"
+#include "shopfloor/Unit77.h"
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
 #include "ui_Unit28.h"
 #include "ui_Unit29.h"
+#include "ui_Unit77.h"
 
 #include <QAction>
 
@@ -227,6 +229,37 @@ private Q_SLOTS:
         QVERIFY(!DataModule6->inventory_items->filtered());
         QVERIFY(DataModule6->inventory_items->filter().isEmpty());
         QCOMPARE(Form3->PresetNomenclature, -1);
+    }
+
+    void chooserGivesTheDefaultButtonBack()
+    {
+        const int store = Fixture::department(QStringLiteral("Склад"), 1);
+        kind(QStringLiteral("Заготовки"), store);
+        const int paints = kind(QStringLiteral("Краски"), store);
+        // Chosen as a product group of an hour record: Enter in the search chooses.
+        Platform::Testing::onModal(QStringLiteral("TForm28"), [](QDialog *d) {
+            Ui::TForm28 *list = Form28->ui();
+            QVERIFY(list->Button2->isDefault());
+            QVERIFY(!list->Button5->isDefault());
+            Fixture::type(list->Edit1, QStringLiteral("Кр"));
+            QTest::keyClick(list->Edit1, Qt::Key_Return);
+            QVERIFY(!d->isVisible());
+        });
+        Form77->ui()->Button3->click();
+        QCOMPARE(Form77->GroupId, paints);
+        // Kept from the menu afterwards, the list answers Enter with "Добавить" again.
+        withKinds([](Ui::TForm28 *list) {
+            QCOMPARE(list->Button2->text(), QStringLiteral("Изменить"));
+            QVERIFY(list->Button5->isDefault());
+            QVERIFY(!list->Button2->isDefault());
+            list->Edit1->clear();
+            Platform::Testing::onModal(QStringLiteral("TForm29"), [](QDialog *d) {
+                QCOMPARE(Form29->Tag, 1);
+                d->reject();
+            });
+            QTest::keyClick(list->Edit1, Qt::Key_Return);
+        });
+        QCOMPARE(Platform::Testing::shownModals(), QStringList({"TForm28", "TForm28", "TForm29"}));
     }
 };
 

@@ -202,6 +202,33 @@ private Q_SLOTS:
         QCOMPARE(Form10->ui()->Edit2->text(), QStringLiteral("Резка"));
         QVERIFY(Platform::Testing::shownModals().contains(QStringLiteral("TForm9")));
     }
+
+    void chooserGivesTheDefaultButtonBack()
+    {
+        operationType(QStringLiteral("Гибка"));
+        const int cut = operationType(QStringLiteral("Резка"));
+        // Choosing for the operation card: Enter in the search chooses.
+        choose([](Ui::TForm8 *list) {
+            QVERIFY(list->Button2->isDefault());
+            QVERIFY(!list->Button1->isDefault());
+            Fixture::type(list->Edit1, QStringLiteral("Ре"));
+            QTest::keyClick(list->Edit1, Qt::Key_Return);
+            QVERIFY(!Form8->isVisible());
+        });
+        QCOMPARE(Form10->TypeId, cut);
+        // Kept from the menu afterwards: Enter in the search adds, as "Добавить" is the default.
+        withTypes([](Ui::TForm8 *list) {
+            QVERIFY(list->Button1->isDefault());
+            QVERIFY(!list->Button2->isDefault());
+            list->Edit1->clear();
+            Platform::Testing::onModal(QStringLiteral("TForm9"), [](QDialog *d) {
+                QCOMPARE(Form9->Tag, 1);
+                d->reject();
+            });
+            QTest::keyClick(list->Edit1, Qt::Key_Return);
+        });
+        QCOMPARE(Platform::Testing::shownModals(), QStringList({"TForm8", "TForm8", "TForm9"}));
+    }
 };
 
 QTEST_MAIN(TestOperationTypes)

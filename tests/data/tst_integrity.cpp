@@ -66,6 +66,16 @@ private Q_SLOTS:
         QTest::newRow("request line count below zero")
             << "update mnf_app.app_spec set cnt=-1" + first("mnf_app.app_spec")
             << "Количество, выполнено и цена в строке заявки не могут быть меньше нуля.";
+        const QString countBound =
+            QStringLiteral("Количество в строке заявки не может быть больше 99 999 999 999,9999.");
+        QTest::newRow("request line count of twelve digits")
+            << "update mnf_app.app_spec set cnt=500000000000" + first("mnf_app.app_spec") << countBound;
+        QTest::newRow("request line count of 10^20")
+            << "update mnf_app.app_spec set cnt=1e20" + first("mnf_app.app_spec") << countBound;
+        QTest::newRow("request line count rounding to twelve digits")
+            << "update mnf_app.app_spec set cnt=99999999999.99995" + first("mnf_app.app_spec") << countBound;
+        QTest::newRow("request line count at its bound")
+            << "update mnf_app.app_spec set cnt=99999999999.9999" + first("mnf_app.app_spec") << QString();
         QTest::newRow("receipt price below zero")
             << "update stk_stocks.spec_in set price=-0.01" + first("stk_stocks.spec_in")
             << "Цена в строке прихода не может быть меньше нуля.";

@@ -114,8 +114,10 @@ private Q_SLOTS:
         const int pa = process(a), pb = process(b);
         auto operation = [](int proc, int type, int state) {
             return insertId(
-                QStringLiteral("insert into mnf_operation.operation(id_proc_tech, id_type, id_state) "
-                               "values (%1, %2, %3)")
+                QStringLiteral(
+                    "insert into mnf_operation.operation(id_proc_tech, id_type, id_state, orderby) "
+                    "select %1, %2, %3, coalesce(max(orderby), 0) + 1 from mnf_operation.operation "
+                    "where id_proc_tech=%1")
                     .arg(proc)
                     .arg(type)
                     .arg(state));

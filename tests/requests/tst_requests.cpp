@@ -9,6 +9,7 @@
 #include "requests/Unit42.h"
 #include "requests/Unit43.h"
 #include "requests/Unit44.h"
+#include "requests/Unit46.h"
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
 #include "ui_Unit3.h"
@@ -569,6 +570,40 @@ private Q_SLOTS:
             << "RAL 9016"
             << "5"
             << "," << QStringLiteral("Неверное число: «,» в поле «Цена»");
+        // Counts and prices past what the line's progress, its needs and its price are kept in
+        // (11 digits before the point): saved, they stopped the current production list for all.
+        const QString tooLarge = QStringLiteral("Поле «Количество»: слишком большое число!");
+        QTest::newRow("count of twelve digits") << "Кронштейн КР-1"
+                                                << "RAL 7024"
+                                                << "500000000000"
+                                                << "400" << tooLarge;
+        QTest::newRow("count of 10^20") << "Кронштейн КР-1"
+                                        << "RAL 7024"
+                                        << "100000000000000000000"
+                                        << "400" << tooLarge;
+        QTest::newRow("count rounding up to twelve digits") << "Кронштейн КР-1"
+                                                            << "RAL 7024"
+                                                            << "99999999999,99995"
+                                                            << "400" << tooLarge;
+        QTest::newRow("price of twelve digits")
+            << "Кронштейн КР-1"
+            << "RAL 7024"
+            << "5"
+            << "123456789012" << QStringLiteral("Поле «Цена»: слишком большое число!");
+        // The post takes 2 of pipe a piece: 60 000 000 000 posts need 120 000 000 000 of it.
+        QTest::newRow("need past eleven digits")
+            << "Стойка стеллажа С-2000"
+            << "RAL 9016"
+            << "60000000000"
+            << "400"
+            << QStringLiteral("Поле «Количество»: слишком большое число! Потребность ТМЦ или краски по "
+                              "строке не может быть больше 99 999 999 999.");
+        // Stored with 4 places it would be a price of 0.
+        QTest::newRow("price below the fourth place")
+            << "Кронштейн КР-1"
+            << "RAL 7024"
+            << "5"
+            << "0,00004" << QStringLiteral("Цена должна быть больше нуля!");
     }
 
     void lineCardRefusals()
@@ -593,6 +628,54 @@ private Q_SLOTS:
         QCOMPARE(boxTexts(), QStringList{message});
         QCOMPARE(linesOf(1), lines);
         QCOMPARE(shipsOf(1), ships);
+    }
+
+    // The largest count the card takes: its needs, its progress and its captions are computed
+    // wherever the line is listed.
+    void largestCountIsListedEverywhere()
+    {
+        bool closed = false;
+        withLines(2, [&](Ui::TForm42 *list) {
+            expectLineCard({QStringLiteral("Стойка стеллажа С-2000"), QStringLiteral("RAL 9016"),
+                            QStringLiteral("49999999999,99994"), QStringLiteral("99999999999,9999")},
+                           &closed);
+            list->Button1->click();
+        });
+        QVERIFY(closed);
+        QCOMPARE(boxTexts(), QStringList());
+        const int line =
+            Fixture::scalar(QStringLiteral("select id from mnf_app.app_spec where id_app_doc=2 and id_ii=12"))
+                .toInt();
+        QCOMPARE(
+            Fixture::text(QStringLiteral("select (cnt = 49999999999.9999 and price = 99999999999.9999)::int "
+                                         "from mnf_app.app_spec where id=%1")
+                              .arg(line)),
+            QStringLiteral("1"));
+        // The current production list: 2 of pipe a piece.
+        bool listed = false;
+        Platform::Testing::onModal(QStringLiteral("TForm46"), [&](QDialog *) {
+            Dataset *ds = Form46->app_spec;
+            for (ds->first(); !ds->eof(); ds->next())
+                if (ds->field(QStringLiteral("id_ii")).asInt() == 12 &&
+                    ds->field(QStringLiteral("id_ral")).asInt() == 5) {
+                    listed = true;
+                    QCOMPARE(ds->field(QStringLiteral("gds_need")).asFloat(), 99999999999.9998);
+                }
+        });
+        Form1->item(QStringLiteral("N25"))->trigger();
+        QVERIFY(listed);
+        // The reserve window's lines: 0.15 of paint a piece.
+        standOnLine(line);
+        QCOMPARE(DataModule6->app_spec->field(QStringLiteral("ral_need")).asFloat(), 7500000000.0);
+        DataModule6->app_spec->setFiltered(false);
+        DataModule6->app_spec->close();
+        // In production, the shift record entry offers the line.
+        SQL_EXEC(QStringLiteral("update mnf_app.app_spec set state=2 where id=%1").arg(line));
+        QCOMPARE(
+            Fixture::text(QStringLiteral("select s_caption from accounts_dep.v_mnf_requisition_item where "
+                                         "id=%1")
+                              .arg(line)),
+            QStringLiteral("Стойка стеллажа С-2000 - 50000000000.00 шт"));
     }
 
     void itemListOffersOnlyItemsWithAProcess()
@@ -722,6 +805,67 @@ private Q_SLOTS:
         QCOMPARE(shipsOf(1), QStringLiteral("11/8/150 12/7/40"));
     }
 
+    void remainderOfAPartialReleaseIsChanged_data()
+    {
+        QTest::addColumn<QString>("ral");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QString>("ships");
+        // Line 1 (120 brackets in RAL 9016) split by a release of 20: line 1 keeps 100 drawn up,
+        // the new line of 20 is in stock. The bracket in RAL 3020 is a position of its own. The
+        // card changes line 1 to 90 at 380.
+        const QString others = QStringLiteral(" 12/7/40/920/0/3/0 11/5/20/350/310/9/1 11/6/5/400/310/9/0");
+        QTest::newRow("count and price: the counter keeps the released 20")
+            << "RAL 9016" << QString() << QStringLiteral("11/5/90/380/310/9/0") + others
+            << "11/5/110 11/6/5 12/7/40";
+        QTest::newRow("another colour: its own counter, the released 20 keep theirs")
+            << "RAL 7024" << QString() << QStringLiteral("11/7/90/380/310/9/0") + others
+            << "11/5/20 11/6/5 11/7/90 12/7/40";
+        QTest::newRow("into another position")
+            << "RAL 3020" << QStringLiteral("Такая позиция есть в спецификации!")
+            << QStringLiteral("11/5/100/350/310/9/0") + others << "11/5/120 11/6/5 12/7/40";
+    }
+
+    void remainderOfAPartialReleaseIsChanged()
+    {
+        QFETCH(QString, ral);
+        QFETCH(QString, message);
+        QFETCH(QString, lines);
+        QFETCH(QString, ships);
+        // The split as the release window makes it.
+        const int part =
+            Fixture::scalar(QStringLiteral("select mnf_app.ins_app_spec(11, 20, 1, 5, 9, 350, 310)")).toInt();
+        SQL_EXEC(QStringLiteral("update mnf_app.app_spec set cnt=cnt-20 where id=1"));
+        SQL_EXEC(QStringLiteral("update mnf_app.app_spec set accept=true, state=1 where id=%1").arg(part));
+        SQL_EXEC(QStringLiteral("insert into mnf_app.app_spec(id_app_doc, id_ii, cnt, id_ral, id_gds, price, "
+                                "cost_price) values (1, 11, 5, 6, 9, 400, 310);"
+                                "insert into mnf_app.app_spec_ship(id_app_doc, id_ii, id_ral, cnt) values "
+                                "(1, 11, 6, 5)"));
+        bool closed = false;
+        withLines(1, [&](Ui::TForm42 *list) {
+            Dataset *groups = Form42->app_spec;
+            QVERIFY(groups->locate(QStringLiteral("price"), 350));
+            QCOMPARE(groups->field(QStringLiteral("cnt")).asString(), QStringLiteral("120"));
+            Platform::Testing::onModal(QStringLiteral("TForm44"), [&](QDialog *d) {
+                Ui::TForm44 *card = Form44->ui();
+                QCOMPARE(Form44->EditId, 1);
+                // The line's own count, not the row's with the released part.
+                QCOMPARE(card->Edit3->text(), QStringLiteral("100"));
+                QCOMPARE(card->Edit1->text(), QStringLiteral("350"));
+                card->Edit3->setText(QStringLiteral("90"));
+                card->Edit1->setText(QStringLiteral("380"));
+                card->LCB_ral->setCurrentIndex(card->LCB_ral->findText(ral));
+                card->Button1->click();
+                closed = !d->isVisible();
+            });
+            list->Button2->click();
+        });
+        QCOMPARE(boxTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(closed, message.isEmpty());
+        QCOMPARE(linesOf(1), lines);
+        QCOMPARE(shipsOf(1), ships);
+    }
+
     void acceptedLineIsNeitherChangedNorDeleted_data()
     {
         QTest::addColumn<QString>("setup");
@@ -737,7 +881,6 @@ private Q_SLOTS:
                            "price, cost_price, state) values (1, 11, 20, 5, 9, 360, 310, 2)");
         QTest::newRow("change, line in stock") << inStock << 2 << change;
         QTest::newRow("delete, line in stock") << inStock << 3 << remove;
-        QTest::newRow("change, part in production") << split << 2 << change;
         QTest::newRow("delete, part in production") << split << 3 << remove;
     }
 

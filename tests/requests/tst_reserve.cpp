@@ -16,6 +16,7 @@
 #include "ui_Unit72.h"
 #include "warehouse/Unit72.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QThread>
 #include <future>
@@ -229,6 +230,16 @@ private Q_SLOTS:
         const QString askPaint = QStringLiteral("Краски на складе недостаточно. Создать заявку?");
         const QString subMade = QStringLiteral("Создана заявка на производство заготовок");
         const QString materialMade = QStringLiteral("Создана заявка на закупку МТР");
+        const QString paintMade = QStringLiteral("Создана заявка на закупку краски");
+        // A purchase line of the paint already made for the line (%1), in an automatic request.
+        const auto paintLineBefore = [](const QString &quantity) {
+            return QStringLiteral(
+                       "insert into stk_purchase.purchase_doc(id, id_person, state, is_ai) values (51, 12, "
+                       "0, "
+                       "1); insert into stk_purchase.purchase_spec(id_purchase_doc, id_gds, cnt, cnt_need, "
+                       "id_app_spec) values (51, 7, ") +
+                   quantity + QStringLiteral(", ") + quantity + QStringLiteral(", %1)");
+        };
         // The bracket: 10 blanks (made) and 0.5 paint; the post: 20 pipe (bought) and 1.5 paint.
         QTest::newRow("made, none free: sub-request at once")
             << "made"
@@ -266,13 +277,34 @@ private Q_SLOTS:
             << "100"
             << "" << QList<int>() << 1 << QStringList({materialMade}) << false << 1 << ""
             << "3/20/1/0" << 1 << 1;
+        // Material and paint short: each gets its purchase line, each in an automatic request of
+        // its own item.
         QTest::newRow("bought, none free, paint short too")
             << "bought"
             << "0"
             << "1"
-            << "" << QList<int>() << 1 << QStringList({materialMade, "Заявка на закупку краски уже создана"})
-            << false << 0 << ""
-            << "3/20/1/0" << 1 << 1;
+            << "" << QList<int>() << 1 << QStringList({materialMade, paintMade}) << false << 0 << ""
+            << "3/20/1/0 7/0.5/1/0" << 2 << 1;
+        QTest::newRow("bought, some free, paint short too, Yes to both")
+            << "bought"
+            << "15"
+            << "1"
+            << "" << QList<int>({yes, yes}) << 1
+            << QStringList({askBlanks, materialMade, askPaint, paintMade}) << false << 0 << ""
+            << "3/5/1/0 7/0.5/1/0" << 2 << 1;
+        // A paint line made before stops neither the material's line nor is made twice.
+        QTest::newRow("bought, paint line made before")
+            << "bought"
+            << "0"
+            << "100" << paintLineBefore(QStringLiteral("0.5")) << QList<int>() << 1
+            << QStringList({materialMade}) << false << 1 << ""
+            << "7/0.5/1/0 3/20/1/0" << 2 << 1;
+        QTest::newRow("painted, paint line made before")
+            << "made"
+            << "10"
+            << "0.2" << paintLineBefore(QStringLiteral("0.3")) << QList<int>({yes}) << 1
+            << QStringList({askPaint, "Заявка на закупку краски уже создана"}) << false << 0 << ""
+            << "7/0.3/1/0" << 1 << 0;
         QTest::newRow("bought, none free, second press")
             << "bought"
             << "0"
@@ -585,6 +617,31 @@ private Q_SLOTS:
                                      "id_app_doc from mnf_app.app_spec where id=%1)")
                           .arg(line)),
                  QStringLiteral("10"));
+    }
+
+    void releaseWindowValuesAreReadable()
+    {
+        SQL_EXEC(QStringLiteral("delete from stk_stocks.stock"));
+        setStock(Raw, Pipe, QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("135"));
+        setStock(Raw, Ral7024, QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("495"));
+        const int line = newLine(Post, QStringLiteral("10"), Ral7024);
+        Platform::Testing::onModal(QStringLiteral("TForm72"), [](QDialog *) {
+            Ui::TForm72 *w = Form72->ui();
+            // The need an assistive tool reads follows the quantity (2 m of pipe per post).
+            QAccessibleInterface *need = QAccessible::queryAccessibleInterface(w->Label5);
+            QVERIFY(need);
+            QCOMPARE(need->text(QAccessible::Name), QStringLiteral("Потребность ТМЦ"));
+            QCOMPARE(need->text(QAccessible::Value), QStringLiteral("20"));
+            w->Edit1->setText(QStringLiteral("4"));
+            Q_EMIT w->Edit1->editingFinished();
+            QCOMPARE(need->text(QAccessible::Value), QStringLiteral("8"));
+            QAccessibleInterface *quantity = QAccessible::queryAccessibleInterface(w->Edit1);
+            QCOMPARE(quantity->text(QAccessible::Name), QStringLiteral("Количество:"));
+            QCOMPARE(quantity->text(QAccessible::Value), QStringLiteral("4"));
+            w->Button2->click();
+        });
+        reserveFromWindow(line);
+        QCOMPARE(linesOfDoc(line), QStringLiteral("10/0/false"));
     }
 
     void releaseRefusals_data()

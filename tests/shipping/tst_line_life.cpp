@@ -206,8 +206,9 @@ private Q_SLOTS:
                      .arg(QDate::currentDate().year())),
             QStringLiteral("6"));
 
-        // Finished-goods receipt: labour 20 x 10, cost (3495 + 200) / 10 = 369.5: material 271.5
-        // (2 m of pipe), labour 20, paint 78 (1,5 kg at 520 over 10); the shift records closed.
+        // Finished-goods receipt: labour as paid, (8 + 18 + 20) x 10, cost (3495 + 460) / 10 = 395.5:
+        // material 271.5 (2 m of pipe), labour 46, paint 78 (1,5 kg at 520 over 10); the shift
+        // records closed.
         Platform::Testing::onModal(QStringLiteral("TForm50"), [&](QDialog *) {
             Platform::Testing::onModal(QStringLiteral("TForm51"), [&](QDialog *) {
                 Platform::Testing::onModal(QStringLiteral("TForm54"), [](QDialog *) {
@@ -239,7 +240,7 @@ private Q_SLOTS:
                      .arg(Finished)
                      .arg(Post)
                      .arg(Ral5005)),
-            QStringLiteral("10/0/369.5/271.5/20/78"));
+            QStringLiteral("10/0/395.5/271.5/46/78"));
         QCOMPARE(text(QStringLiteral("select string_agg(distinct ok, ',') from accounts_dep.smena where "
                                      "id_doc_item=%1")
                           .arg(line)),

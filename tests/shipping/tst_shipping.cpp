@@ -22,7 +22,9 @@
 #include "ui_Unit71.h"
 #include "warehouse/Unit50.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QCheckBox>
 
 using Fixture::text;
 using namespace Windows;
@@ -523,6 +525,41 @@ private Q_SLOTS:
         Form1->item(QStringLiteral("N34"))->trigger();
         QVERIFY(Form70->ui()->Button1->isEnabled());
         QVERIFY(!Form70->app_spec->active());
+    }
+
+    void allFollowsTheBoxHoweverTicked()
+    {
+        // Finished shelves of another employee's request: only "Все" lists them.
+        const int other =
+            Fixture::scalar(QStringLiteral("insert into mnf_app.app_doc(id_jur_person, id_person) "
+                                           "values (%1, 3) returning id")
+                                .arg(Customer))
+                .toInt();
+        finished(other, Ral5005, 4, 4, 4);
+        const int order = shippingRequest();
+        withLines(32, order, [&](Ui::TForm69 *w) {
+            Platform::Testing::onModal(QStringLiteral("TForm70"), [&](QDialog *) {
+                QCheckBox *all = Form70->ui()->CheckBox1;
+                QVERIFY(!all->isChecked());
+                QVERIFY(!findFinishedRow(other, Ral5005));
+                // Ticked by a program, by the keyboard, by an assistive tool.
+                all->setChecked(true);
+                QVERIFY(findFinishedRow(other, Ral5005));
+                all->setFocus();
+                QTest::keyClick(all, Qt::Key_Space);
+                QVERIFY(!all->isChecked());
+                QVERIFY(!findFinishedRow(other, Ral5005));
+                QAccessibleInterface *box = QAccessible::queryAccessibleInterface(all);
+                QVERIFY(box && box->actionInterface());
+                QCOMPARE(box->text(QAccessible::Name), QStringLiteral("Все"));
+                box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+                QVERIFY(all->isChecked());
+                QVERIFY(findFinishedRow(other, Ral5005));
+                box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+                QVERIFY(!findFinishedRow(other, Ral5005));
+            });
+            w->Button1->click();
+        });
     }
 };
 

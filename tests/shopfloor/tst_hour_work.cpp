@@ -2,6 +2,7 @@
 // monthly rate recalculation and the timesheet cells they keep.
 #include "catalogs/Unit28.h"
 #include "catalogs/Unit5.h"
+#include "data/Connection.h"
 #include "shopfloor/Unit45.h"
 #include "shopfloor/Unit76.h"
 #include "shopfloor/Unit77.h"
@@ -11,6 +12,8 @@
 #include "ui_Unit5.h"
 #include "ui_Unit76.h"
 #include "ui_Unit77.h"
+
+#include <future>
 
 namespace {
 
@@ -224,6 +227,87 @@ private Q_SLOTS:
         });
         Form76->showForDate(day);
         QCOMPARE(Platform::Testing::shownBoxes().size(), 2); // the two delete questions
+    }
+
+    // Another workstation moves a record to average piecework (as the change does, its cells
+    // brought in line) while this one's list still shows it as auxiliary work; then it is deleted
+    // here: the delete takes the record as it is now, so the cell left at 0 is the one it is in.
+    void deleteTakesTheRecordAsItIsNow_data()
+    {
+        QTest::addColumn<bool>("holding");
+        QTest::newRow("changed before the click") << false;
+        QTest::newRow("changing while the delete waits") << true;
+    }
+    void deleteTakesTheRecordAsItIsNow()
+    {
+        QFETCH(bool, holding);
+        const QDate day(2026, 12, 8);
+        const int worker = m_plant.worker;
+        Platform::Testing::onModal(QStringLiteral("TForm76"), [&](QDialog *) {
+            addRecord(QStringLiteral("Иванов И. И."), 7777, QStringLiteral("5"), false);
+            QCOMPARE(cell(worker, 7777, 0, day), QStringLiteral("5"));
+            const int id = Form76->fatigue->field(QStringLiteral("id")).asInt();
+            std::promise<void> changed;
+            std::future<void> hasChanged = changed.get_future();
+            auto other = Fixture::onSecondWorkstation([&, id](Connection *c) {
+                bool waited = !holding;
+                try {
+                    c->begin();
+                    c->execute(
+                        QStringLiteral("select id from accounts_dep.fatigue where id=%1 for update").arg(id));
+                    c->execute(
+                        QStringLiteral("update accounts_dep.fatigue set id_o=7778 where id=%1").arg(id));
+                    c->execute(QStringLiteral("select accounts_dep.lock_worker(%1)").arg(worker));
+                    c->execute(
+                        QStringLiteral("update accounts_dep.h_tabel set d8=0 where w_id=%1 and i_type=7777 "
+                                       "and month=12 and year=2026 and i_night=0; insert into "
+                                       "accounts_dep.h_tabel(i_type, w_id, month, year, d8, i_night) "
+                                       "values (7778, %1, 12, 2026, 5, 0)")
+                            .arg(worker));
+                    changed.set_value();
+                    if (holding)
+                        waited = Fixture::someoneWaitsForALock(c);
+                    c->commit();
+                } catch (...) {
+                    changed.set_value();
+                    return false;
+                }
+                return waited;
+            });
+            hasChanged.wait();
+            if (!holding)
+                QVERIFY(other.get());
+            Platform::Testing::answerNext(QMessageBox::Yes);
+            Form76->ui()->Button7->click();
+            if (holding)
+                QVERIFY2(other.get(), "the delete must wait for the change");
+            QCOMPARE(Form76->fatigue->recordCount(), 0);
+        });
+        Form76->showForDate(day);
+        QCOMPARE(Platform::Testing::shownBoxes().size(), 1); // the delete question
+        QCOMPARE(records(), 0);
+        QCOMPARE(cell(worker, 7777, 0, day), QStringLiteral("0"));
+        QCOMPARE(cell(worker, 7778, 0, day), QStringLiteral("0"));
+    }
+
+    // A record another workstation deleted meanwhile: told, nothing else happens.
+    void deletingARecordDeletedMeanwhile()
+    {
+        const QDate day(2026, 12, 8);
+        Platform::Testing::onModal(QStringLiteral("TForm76"), [&](QDialog *) {
+            addRecord(QStringLiteral("Иванов И. И."), 7777, QStringLiteral("5"), false);
+            Fixture::onSecondWorkstation([](Connection *c) {
+                return c->execute(QStringLiteral("delete from accounts_dep.fatigue"));
+            }).get();
+            Platform::Testing::answerNext(QMessageBox::Yes);
+            Form76->ui()->Button7->click();
+            QCOMPARE(Form76->fatigue->recordCount(), 0);
+        });
+        Form76->showForDate(day);
+        const auto boxes = Platform::Testing::shownBoxes();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[1].text, QStringLiteral("Запись уже удалена другим пользователем."));
+        QVERIFY(!DataModule6->ADO_DB->inTransaction());
     }
 
     void refusals_data()

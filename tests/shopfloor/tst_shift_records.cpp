@@ -10,11 +10,13 @@
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
 #include "ui_Unit11.h"
+#include "ui_Unit24.h"
 #include "ui_Unit45.h"
 #include "ui_Unit5.h"
 #include "ui_Unit72.h"
 #include "warehouse/Unit72.h"
 
+#include <QAccessible>
 #include <QDate>
 
 using Fixture::text;
@@ -56,6 +58,57 @@ int addRecord(const ShiftEntry &e, const std::function<void(Ui::TForm11 *)> &aft
             after(ui);
     });
     return id;
+}
+
+// The materials the use window offers for a record; the use it proposes is entered for each.
+QStringList enterProposedUse(int record)
+{
+    const QString pieces =
+        text(QStringLiteral("select kol_vo::float8 from accounts_dep.smena where id=%1").arg(record));
+    QStringList offered;
+    Platform::Testing::onModal(QStringLiteral("TForm24"), [&](QDialog *d) {
+        const QComboBox *box = Form24->ui()->LCB_id_gds_use;
+        for (int i = 0; i < box->count(); ++i)
+            if (!box->itemText(i).isEmpty())
+                offered << box->itemText(i);
+        d->reject();
+    });
+    Form24->showForRecord(record, Shop::Product, pieces);
+    for (const QString &name : offered) {
+        Platform::Testing::onModal(QStringLiteral("TForm24"), [&](QDialog *) {
+            Ui::TForm24 *w = Form24->ui();
+            const int index = w->LCB_id_gds_use->findText(name);
+            w->LCB_id_gds_use->setCurrentIndex(index);
+            Q_EMIT w->LCB_id_gds_use->activated(index);
+            w->Button1->click();
+        });
+        Form24->showForRecord(record, Shop::Product, pieces);
+    }
+    return offered;
+}
+
+// A planner double-clicks each record in the log.
+void acceptInLog(const QList<int> &records)
+{
+    Platform::Testing::onModal(QStringLiteral("TForm45"), [&](QDialog *) {
+        Form45->LoginName = QStringLiteral("planner2");
+        for (int id : records) {
+            QVERIFY(DataModule6->Smena1->locate(QStringLiteral("id"), id));
+            Q_EMIT Form45->ui()->DBGrid2->dblClick();
+        }
+        Form45->LoginName = QStringLiteral("sys");
+        Form45->reject();
+    });
+    Platform::showModal(Form45);
+}
+
+// What each record consumes (by the server's list of its materials), in the order of the records.
+QString consumedPerRecord()
+{
+    return text(QStringLiteral(
+        "select string_agg(s.o_id || ':' || coalesce((select string_agg(g.id::int::text, '+' order by "
+        "g.id) from accounts_dep.get_gds_from_by_smena(s.id) g), '-'), ' ' order by s.id) from "
+        "accounts_dep.smena s"));
 }
 
 QString connectionStringAsAdmin()
@@ -108,6 +161,107 @@ private Q_SLOTS:
         Form11->app_spec->open();
         QVERIFY(Form11->app_spec->isEmpty());
         Form11->app_spec->close();
+    }
+
+    // The line's first operation is the lowest number among its progress rows, whatever the
+    // numbering: the material goes once, at it, and the paint at "Покраска".
+    void materialAtTheLowestNumber_data()
+    {
+        // Numbers of "Резка", "Покраска", "Упаковка" in the process and in the line's progress rows.
+        QTest::addColumn<QString>("process");
+        QTest::addColumn<QString>("progress");
+        QTest::newRow("from 1") << "1,2,3"
+                                << "1,2,3";
+        QTest::newRow("from 2") << "2,3,4"
+                                << "2,3,4";
+        QTest::newRow("by tens") << "10,20,30"
+                                 << "10,20,30";
+        // Progress rows copied before a process's numbers were told apart.
+        QTest::newRow("two numbered 1") << "1,2,3"
+                                        << "1,1,2";
+    }
+    void materialAtTheLowestNumber()
+    {
+        QFETCH(QString, process);
+        QFETCH(QString, progress);
+        SQL_EXEC(QStringLiteral("update mnf_operation.operation set orderby=orderby+1000; update "
+                                "mnf_operation.operation set orderby=(array[%1])[id]; update "
+                                "mnf_proc_tech.tp_operation set orderby=(array[%2])[operation_id]")
+                     .arg(process, progress));
+        ShiftEntry e;
+        for (int op = 1; op <= 3; ++op)
+            QVERIFY(addRecord(e) > 0);
+        QCOMPARE(boxTexts(), QStringList());
+        QCOMPARE(
+            text(QStringLiteral("select string_agg(o_id::text, ',' order by id) from accounts_dep.smena")),
+            QStringLiteral("1,2,3"));
+        QCOMPARE(lineState(), QStringLiteral("10/3 ops 10,10,10 stock 80/0,5/0"));
+        QCOMPARE(consumedPerRecord(), QStringLiteral("1:1 2:2 3:-"));
+    }
+
+    // A line through three operations, each record shared with a crew: the first operation's
+    // records record the material and the painting's the paint, each its share, together what was
+    // released for the line; the packing records consume nothing and are accepted without any.
+    void materialRecordedOnceWithACrew()
+    {
+        const auto shareWith = [](int member) {
+            return [member](Ui::TForm11 *ui) {
+                chooseWorkerInList(member);
+                ui->Button7->click();
+                ui->Button9->click();
+            };
+        };
+        ShiftEntry e;
+        addRecord(e, shareWith(Petrov));  // "Резка"
+        addRecord(e, shareWith(Sidorov)); // "Покраска"
+        e.worker = Petrov;
+        addRecord(e, shareWith(Sidorov)); // "Упаковка"
+        QCOMPARE(boxTexts(), QStringList());
+        QCOMPARE(lineState(), QStringLiteral("10/3 ops 10,10,10 stock 80/0,5/0"));
+        QCOMPARE(text(QStringLiteral("select string_agg(o_id || ':' || w_id || ':' || kol_vo::float8, ' ' "
+                                     "order by id) from accounts_dep.smena")),
+                 QStringLiteral("1:1:5 1:2:5 2:1:5 2:3:5 3:2:5 3:3:5"));
+
+        QList<int> records;
+        QStringList offered;
+        for (const QString &id :
+             text(QStringLiteral("select string_agg(id::text, ',' order by id) from accounts_dep.smena"))
+                 .split(QLatin1Char(','))) {
+            records << id.toInt();
+            offered << enterProposedUse(id.toInt()).join(QLatin1Char('+'));
+        }
+        QCOMPARE(offered, QStringList({"Лист", "Лист", "RAL 9016", "RAL 9016", "", ""}));
+        QCOMPARE(boxTexts(), QStringList());
+        QCOMPARE(
+            text(QStringLiteral("select string_agg(s.o_id || ':' || u.id_gds_use::int || ':' || "
+                                "u.f_qty_use::float8, ' ' order by s.id) from accounts_dep.smena_gds_use u "
+                                "join accounts_dep.smena s on s.id=u.id_smena")),
+            QStringLiteral("1:1:10 1:1:10 2:2:2.5 2:2:2.5"));
+
+        acceptInLog(records);
+        QCOMPARE(boxTexts(), QStringList());
+        QCOMPARE(
+            text(QStringLiteral("select string_agg(btrim(ok), ',' order by id) from accounts_dep.smena")),
+            QStringLiteral("ok,ok,ok,ok,ok,ok"));
+    }
+
+    // An assistive tool reads the operation the record is for, and the crew grid by its name.
+    void operationAndCrewAreReadable()
+    {
+        ShiftEntry e;
+        e.pieces = QStringLiteral("4");
+        addRecord(e, [](Ui::TForm11 *ui) {
+            QAccessibleInterface *operation = QAccessible::queryAccessibleInterface(ui->DBText1);
+            QVERIFY(operation);
+            QCOMPARE(operation->text(QAccessible::Name), QStringLiteral("Операция"));
+            QVERIFY(!ui->DBText1->text().isEmpty());
+            QCOMPARE(operation->text(QAccessible::Value), ui->DBText1->text());
+            QAccessibleInterface *crew = QAccessible::queryAccessibleInterface(ui->DBGrid2);
+            QVERIFY(crew);
+            QCOMPARE(crew->text(QAccessible::Name), QStringLiteral("Бригада"));
+            QAccessibleInterface *number = QAccessible::queryAccessibleInterface(ui->Label10);
+            QCOMPARE(number->text(QAccessible::Value), QString::number(Form11->RecordId));
+        });
     }
 
     // 5 h and then 3 h on one day and shift: the timesheet cell holds 8, in one row; a day above
@@ -176,12 +330,30 @@ private Q_SLOTS:
         QCOMPARE(text(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("3"));
     }
 
-    // A crew member who would pass 24 hours that day: the sharing is refused whole and the crew
+    // A crew member who would pass 24 hours that day, counting his shift records and his hourly
+    // work as the save and the hourly work entry do: the sharing is refused whole and the crew
     // stays to be corrected.
+    void crewMemberAbove24Hours_data()
+    {
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<QString>("records");
+        QTest::newRow("a shift record")
+            << "insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, kol_vo, "
+               "time, id_doc, id_doc_item) values (current_date, 2, 3, 1, 2, 1, 20, "
+               "101, 101)"
+            << "2:1 1:4";
+        QTest::newRow("hourly work")
+            << "with g as (insert into cmn_inventory_items.nomenclature(s_caption) values ('Кронштейны') "
+               "returning id) insert into accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, "
+               "cnt) select g.id, 7777, 2, current_date, extract(month from current_date), extract(year "
+               "from current_date), 20 from g"
+            << "1:4";
+    }
     void crewMemberAbove24Hours()
     {
-        SQL_EXEC(QStringLiteral("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, kol_vo, time, "
-                                "id_doc, id_doc_item) values (current_date, 2, 3, 1, 2, 1, 20, 101, 101)"));
+        QFETCH(QString, earlier);
+        QFETCH(QString, records);
+        SQL_EXEC(earlier);
         ShiftEntry e;
         e.pieces = QStringLiteral("4");
         e.hours = QStringLiteral("8");
@@ -198,7 +370,7 @@ private Q_SLOTS:
         });
         QCOMPARE(text(QStringLiteral("select string_agg(w_id || ':' || kol_vo::float8, ' ' order by id) from "
                                      "accounts_dep.smena")),
-                 QStringLiteral("2:1 1:4"));
+                 records);
     }
 
     // "Выход" discards a crew that was not shared; the record stays as saved.

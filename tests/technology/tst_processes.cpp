@@ -2,6 +2,8 @@
 #include "app/Unit1.h"
 #include "catalogs/Unit3.h"
 #include "catalogs/Unit8.h"
+#include "data/Connection.h"
+#include "data/ConstraintWords.h"
 #include "technology/Unit10.h"
 #include "technology/Unit33.h"
 #include "technology/Unit4.h"
@@ -14,6 +16,7 @@
 #include "ui_Unit8.h"
 
 #include <QAction>
+#include <future>
 
 namespace {
 
@@ -283,6 +286,130 @@ private Q_SLOTS:
         QCOMPARE(texts[1], QStringLiteral("Все поля должны быть заполнены!"));
         QVERIFY(texts[2].startsWith(QStringLiteral("Неверное число")));
         QCOMPARE(texts[3], QStringLiteral("Все поля должны быть заполнены!"));
+    }
+
+    // A number the process already has is refused with nothing written: typed in the card, or
+    // given meanwhile at another workstation (before the click, or while the card waits for it).
+    // The server refuses a repeated number too.
+    void aNumberTheProcessHasIsRefused()
+    {
+        const Plant p = plant();
+        int process = 0;
+        Windows::withProcesses([&] {
+            newProcess(QStringLiteral("ТП"), [&](Ui::TForm33 *c) {
+                process = Form33->ProcId;
+                Platform::Testing::takeShownBoxes();
+                expectOperation(QString(), QStringLiteral("Резка"), 1, QStringLiteral("1"));
+                c->Button1->click();
+                expectOperation(QString(), QStringLiteral("Гибка"), 1, QStringLiteral("2"));
+                c->Button1->click();
+                // A new operation numbered 2.
+                Platform::Testing::onModal(QStringLiteral("TForm10"), [](QDialog *d) {
+                    Ui::TForm10 *o = Form10->ui();
+                    QCOMPARE(o->Edit1->text(), QStringLiteral("3"));
+                    o->Edit1->setText(QStringLiteral("2"));
+                    chooseOperationType(QStringLiteral("Покраска"));
+                    o->Button4->click();
+                    o->cb_operation_state->setKeyValue(0);
+                    o->Edit3->setText(QStringLiteral("3"));
+                    o->Button3->click();
+                    QVERIFY(d->isVisible());
+                    d->reject();
+                });
+                c->Button1->click();
+                // "Гибка" renumbered 1; kept at 2 with another price it is written.
+                QVERIFY(DataModule6->operation->locate(QStringLiteral("s_type"), QStringLiteral("Гибка")));
+                Platform::Testing::onModal(QStringLiteral("TForm10"), [](QDialog *d) {
+                    Ui::TForm10 *o = Form10->ui();
+                    o->Edit1->setText(QStringLiteral("1"));
+                    o->Button3->click();
+                    QVERIFY(d->isVisible());
+                    o->Edit1->setText(QStringLiteral("2"));
+                    o->Edit3->setText(QStringLiteral("4"));
+                    o->Button3->click();
+                    QVERIFY(!d->isVisible());
+                });
+                c->Button2->click();
+                QCOMPARE(operations(), QStringList({"1 Резка 1", "2 Гибка 4"}));
+
+                // Another workstation numbers an operation 3 and then 4 while the card, opened
+                // before, proposes them.
+                for (const bool holding : {false, true}) {
+                    const QString number = holding ? QStringLiteral("4") : QStringLiteral("3");
+                    Platform::Testing::onModal(QStringLiteral("TForm10"), [&](QDialog *d) {
+                        Ui::TForm10 *o = Form10->ui();
+                        QCOMPARE(o->Edit1->text(), number);
+                        chooseOperationType(QStringLiteral("Покраска"));
+                        o->Button4->click();
+                        o->cb_operation_state->setKeyValue(0);
+                        o->Edit3->setText(QStringLiteral("3"));
+                        std::promise<void> added;
+                        std::future<void> hasAdded = added.get_future();
+                        auto other = Fixture::onSecondWorkstation([&](Connection *w) {
+                            bool waited = !holding;
+                            try {
+                                w->begin();
+                                w->execute(
+                                    QStringLiteral("select id from mnf_proc_tech.proc_tech where id=%1 "
+                                                   "for update")
+                                        .arg(process));
+                                w->execute(
+                                    QStringLiteral("insert into mnf_operation.operation(id_type, id_state, "
+                                                   "price, id_inventory_items, id_proc_tech, orderby) "
+                                                   "values (%1, 1, 1, %2, %3, %4)")
+                                        .arg(p.cut)
+                                        .arg(p.product)
+                                        .arg(process)
+                                        .arg(number));
+                                added.set_value();
+                                if (holding)
+                                    waited = Fixture::someoneWaitsForALock(w);
+                                w->commit();
+                            } catch (...) {
+                                added.set_value();
+                                return false;
+                            }
+                            return waited;
+                        });
+                        hasAdded.wait();
+                        if (!holding)
+                            QVERIFY(other.get());
+                        o->Button3->click();
+                        if (holding)
+                            QVERIFY2(other.get(), "the card must wait for the other workstation");
+                        QVERIFY(d->isVisible());
+                        d->reject();
+                    });
+                    c->Button1->click();
+                }
+                c->Button8->click();
+            });
+        });
+        QStringList texts;
+        for (const auto &b : Platform::Testing::shownBoxes())
+            texts << b.text;
+        QCOMPARE(texts, QStringList({"В техпроцессе уже есть операция с номером 2!",
+                                     "В техпроцессе уже есть операция с номером 1!",
+                                     "В техпроцессе уже есть операция с номером 3!",
+                                     "В техпроцессе уже есть операция с номером 4!"}));
+        // Only the other workstation's operations were added.
+        QCOMPARE(
+            Fixture::text(QStringLiteral("select string_agg(orderby || ':' || id_type, ' ' order by orderby) "
+                                         "from mnf_operation.operation where id_proc_tech=%1")
+                              .arg(process)),
+            QStringLiteral("1:%1 2:%2 3:%1 4:%1").arg(p.cut).arg(p.bend));
+        // Another client's repeated number is refused by the server, in words.
+        try {
+            Fixture::exec(
+                QStringLiteral("insert into mnf_operation.operation(id_type, id_state, id_proc_tech, "
+                               "orderby) values (%1, 1, %2, 1)")
+                    .arg(p.coat)
+                    .arg(process));
+            QFAIL("a repeated number was written");
+        } catch (const DbError &e) {
+            QCOMPARE(ConstraintWords::readable(e.text()),
+                     QStringLiteral("В техпроцессе уже есть операция с таким номером по порядку."));
+        }
     }
 
     void operationsNeedItemAndSource()

@@ -140,6 +140,21 @@ private Q_SLOTS:
         QCOMPARE(Platform::Testing::shownModals(), QStringList({"TForm50", "TForm73"}));
     }
 
+    void demoCostPartsAddUp()
+    {
+        // Every made-goods row of the demo (finished-goods and blanks warehouses): material,
+        // labour and paint add up to the unit cost.
+        const QString rows = QStringLiteral(
+            R"SQL(from stk_stocks.stock s join cmn_department.department d on d.id = s.id_stock join cmn_inventory_items.inventory_items ii on ii.id = s.id_ii where d.type in (0, 1))SQL");
+        QVERIFY(text(QStringLiteral("select count(*) ") + rows).toInt() >= 3);
+        QCOMPARE(
+            text(
+                QStringLiteral(
+                    R"SQL(select coalesce(string_agg(ii.marka || ' ' || s.id_ral::int || ': ' || s.price::float8 || ' <> ' || s.gds_price::float8 || ' + ' || s.job_price::float8 || ' + ' || s.ral_price::float8, '; '), '') )SQL") +
+                rows + QStringLiteral(" and s.price <> s.gds_price + s.job_price + s.ral_price")),
+            QString());
+    }
+
     void newOrderNeedsDepartmentAndWarehouse()
     {
         const QString before = text(QStringLiteral("select count(*) from stk_stocks.stock_in"));
@@ -169,7 +184,7 @@ private Q_SLOTS:
     void receiptOfTwoColours()
     {
         const int request = newRequest();
-        // 10 grey shelves: blanks 600 + paint 120; rates 12 and 20 (labour 20 x 10 = 200).
+        // 10 grey shelves: blanks 600 + paint 120; two operations at 12 and 20 a piece (labour 320).
         const int grey = finishedLine(request, Ral7024, 10, QStringLiteral("720"), QStringLiteral("120"),
                                       {QStringLiteral("12"), QStringLiteral("20")});
         // 4 blue shelves: blanks 240 + paint 62.
@@ -190,18 +205,17 @@ private Q_SLOTS:
             markLine(blue);
             QCOMPARE(
                 text(QStringLiteral("select job_price::float8 from mnf_app.app_spec where id=%1").arg(grey)),
-                QStringLiteral("200"));
-            // The blue shelves have no shift records of their own: the highest rate paid for the
-            // item on the request counts (20 x 4).
+                QStringLiteral("320"));
+            // Nothing was paid for the blue shelves: the grey ones' records are not theirs.
             QCOMPARE(
                 text(QStringLiteral("select job_price::float8 from mnf_app.app_spec where id=%1").arg(blue)),
-                QStringLiteral("80"));
+                QStringLiteral("0"));
             w->Button3->click();
             QVERIFY(!Form53->isVisible());
         });
-        // Grey: (720 + 200) / 10 = 92: material 60, labour 20, paint 12. Blue: (302 + 80) / 4 = 95.5:
-        // material 60, labour 20, paint 15.5.
-        QCOMPARE(shelves(), QStringLiteral("6/7/10/92/60/20/12 6/8/4/95.5/60/20/15.5"));
+        // Grey: (720 + 320) / 10 = 104: material 60, labour 32, paint 12. Blue: 302 / 4 = 75.5:
+        // material 60, paint 15.5.
+        QCOMPARE(shelves(), QStringLiteral("6/7/10/104/60/32/12 6/8/4/75.5/60/0/15.5"));
         QCOMPARE(
             text(QStringLiteral("select string_agg(accept_stock || '/' || id_stock_in::int, ' ' order by id) "
                                 "from mnf_app.app_spec where id in (%1, %2)")
@@ -212,7 +226,7 @@ private Q_SLOTS:
             text(QStringLiteral("select string_agg(cnt_gds::float8 || '/' || price::float8 || '/' || "
                                 "id_msm::int, ' ' order by id) from stk_stocks.spec_in where id_stock_in=%1")
                      .arg(order)),
-            QStringLiteral("10/920/4 4/382/4"));
+            QStringLiteral("10/1040/4 4/302/4"));
         QCOMPARE(text(QStringLiteral("select string_agg(distinct ok, ',') from accounts_dep.smena where "
                                      "id_doc_item=%1")
                           .arg(grey)),
@@ -225,8 +239,8 @@ private Q_SLOTS:
         });
 
         // A second receipt of grey shelves into the blanks warehouse averages with what is on hand
-        // and writes the new cost to both rows: (92 x 10 + 600) / 16 = 95, material (600 + 420) / 16,
-        // labour (200 + 180) / 16, paint 120 / 16.
+        // and writes the new cost to both rows: (104 x 10 + 600) / 16 = 102.5, material
+        // (600 + 420) / 16, labour (320 + 180) / 16, paint 120 / 16.
         const int more = finishedLine(request, Ral7024, 6, QStringLiteral("420"), QStringLiteral("0"), {});
         SQL_EXEC(QStringLiteral("update mnf_app.app_spec set accept_stock=1, job_price=180 where id=%1")
                      .arg(more));
@@ -235,12 +249,83 @@ private Q_SLOTS:
             QVERIFY(ReceiveFinishedLine(DataModule6->ADO_DB, more, newOrder(BlankStore), BlankStore));
             action.commit();
         }
-        QCOMPARE(shelves(),
-                 QStringLiteral("6/7/10/95/63.75/23.75/7.5 6/8/4/95.5/60/20/15.5 7/7/6/95/63.75/23.75/7.5"));
+        QCOMPARE(
+            shelves(),
+            QStringLiteral("6/7/10/102.5/63.75/31.25/7.5 6/8/4/75.5/60/0/15.5 7/7/6/102.5/63.75/31.25/7.5"));
         QCOMPARE(
             text(QStringLiteral("select cost_price::float8 from cmn_inventory_items.inventory_items where "
                                 "id=13")),
-            QStringLiteral("95"));
+            QStringLiteral("102.5"));
+    }
+
+    void labourIsWhatTheRecordsPaid_data()
+    {
+        QTest::addColumn<QStringList>("records"); // rate/pieces/rejects of each shift record of the line
+        QTest::addColumn<bool>("crew");           // the first record shared with a second worker
+        QTest::addColumn<int>("done");
+        QTest::addColumn<QString>("labour"); // of the whole line, once marked
+        QTest::addColumn<QString>("stock");  // shelves() after the save
+        // Material 400, no paint. Before: the highest rate paid on the request times the count.
+        QTest::newRow("five operations, 61 a piece")
+            << QStringList({"5/10/0", "8/10/0", "10/10/0", "13/10/0", "25/10/0"}) << false << 10 << "610"
+            << "6/7/10/101/40/61/0";
+        // 8 good pieces of 10 at 20, shared by two workers (4 each), then 8 at 7: 160 + 56.
+        QTest::newRow("crew and rejects") << QStringList({"20/10/2", "7/8/0"}) << true << 8 << "216"
+                                          << "6/7/8/77/50/27/0";
+        QTest::newRow("nothing paid") << QStringList() << false << 10 << "0"
+                                      << "6/7/10/40/40/0/0";
+    }
+
+    // The labour part of the cost is what the line's shift records paid, per piece received; the
+    // catalog's cost price follows.
+    void labourIsWhatTheRecordsPaid()
+    {
+        QFETCH(QStringList, records);
+        QFETCH(bool, crew);
+        QFETCH(int, done);
+        QFETCH(QString, labour);
+        QFETCH(QString, stock);
+        const int request = newRequest();
+        const int line = finishedLine(request, Ral7024, done, QStringLiteral("400"), QStringLiteral("0"), {});
+        // The request's blue shelves were paid 50 a piece: not this line's labour.
+        finishedLine(request, Ral5005, 4, QStringLiteral("100"), QStringLiteral("0"), {QStringLiteral("50")});
+        for (int i = 0; i < records.size(); ++i) {
+            const QStringList r = records[i].split(QLatin1Char('/'));
+            const int record =
+                Fixture::scalar(QStringLiteral("insert into accounts_dep.smena(data, i_id, o_id, w_id, cena, "
+                                               "kol_vo, brak, id_doc, id_doc_item) values (current_date, %1, "
+                                               "3, 6, %2, %3, %4, %5, %6) returning id")
+                                    .arg(Shelf)
+                                    .arg(r[0], r[1], r[2])
+                                    .arg(request)
+                                    .arg(line))
+                    .toInt();
+            if (crew && i == 0) {
+                SQL_EXEC(QStringLiteral("insert into accounts_dep.person_temp(id_smena, id_person) values "
+                                        "(%1, 7)")
+                             .arg(record));
+                SQL_EXEC(QStringLiteral("select accounts_dep.divide_between_person(%1)").arg(record));
+            }
+        }
+        QCOMPARE(
+            text(QStringLiteral("select count(*) from accounts_dep.smena where id_doc_item=%1").arg(line)),
+            QString::number(records.size() + (crew ? 1 : 0)));
+        const int order = newOrder(FinishedStore);
+        withOrder(order, [&](Ui::TForm53 *w) {
+            QVERIFY(Form53->app_spec_in->locate(QStringLiteral("id"), line));
+            QCOMPARE(Form53->app_spec_in->field(QStringLiteral("job_price_s")).asFloat(), labour.toDouble());
+            markLine(line);
+            QCOMPARE(
+                text(QStringLiteral("select job_price::float8 from mnf_app.app_spec where id=%1").arg(line)),
+                labour);
+            w->Button3->click();
+            QVERIFY(!Form53->isVisible());
+        });
+        QCOMPARE(shelves(), stock);
+        QCOMPARE(text(QStringLiteral("select cost_price::float8 from cmn_inventory_items.inventory_items "
+                                     "where id=%1")
+                          .arg(Shelf)),
+                 stock.section(QLatin1Char('/'), 3, 3));
     }
 
     // A line is received once: another order saved at the same time, or a second save of the

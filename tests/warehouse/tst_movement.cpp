@@ -164,7 +164,7 @@ private Q_SLOTS:
         const int painted =
             Fixture::scalar(QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, count, price, "
                                            "gds_price, job_price, ral_price, id_ral) values (%1, %2, 6, "
-                                           "310, 150, 61, 24, %3) returning id")
+                                           "310, 225, 61, 24, %3) returning id")
                                 .arg(m_finished)
                                 .arg(m_sheet)
                                 .arg(paint))
@@ -195,7 +195,7 @@ private Q_SLOTS:
                                 .arg(target)
                                 .arg(paint))
                 .toString(),
-            QStringLiteral("150.0000/61.0000/24.0000"));
+            QStringLiteral("225.0000/61.0000/24.0000"));
     }
 
     void refusals_data()

@@ -868,7 +868,7 @@ private Q_SLOTS:
     void receiptOfCostParts()
     {
         // Finished goods average per item and colour, with parts of the cost, from a total value:
-        // 30 brackets in RAL 9016 at 310 (material 150, labour 61); the other colour is left alone.
+        // 30 brackets in RAL 9016 at 310 (material 225, labour 61); the other colour is left alone.
         SQL_EXEC(
             QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, price) values (6, "
                            "11, 6, 5, 999)"));
@@ -886,16 +886,16 @@ private Q_SLOTS:
             got = Stock::receive(DataModule6->ADO_DB, r, 4);
             action.commit();
         }
-        // (30 x 310 + 3300) / 40; (30 x 150 + 1600) / 40; (30 x 61 + 650.5) / 40 = 62.0125
+        // (30 x 310 + 3300) / 40; (30 x 225 + 1600) / 40; (30 x 61 + 650.5) / 40 = 62.0125
         QCOMPARE(got.price, QStringLiteral("315"));
-        QCOMPARE(got.parts, QStringList({"152.5", "62.0125"}));
+        QCOMPARE(got.parts, QStringList({"208.75", "62.0125"}));
         QCOMPARE(got.onHand, QStringLiteral("40"));
         QVERIFY(!got.newRow);
         QCOMPARE(
             text("select string_agg(id_ral::int || '/' || count::float8 || '/' || price::float8 || '/' || "
                  "gds_price::float8 || '/' || job_price::float8 || '/' || ral_price::float8, ' ' order by "
                  "id_ral) from stk_stocks.stock where id_ii=11"),
-            QStringLiteral("5/40/315/152.5/62.0125/24 6/5/999/0/0/0"));
+            QStringLiteral("5/40/315/208.75/62.0125/24 6/5/999/0/0/0"));
         QCOMPARE(costOf(Bracket), QStringLiteral("315.000000"));
         r.parts = {{QStringLiteral("price; drop table x"), QStringLiteral("1")}};
         QVERIFY_THROWS_EXCEPTION(DbError, Stock::receive(DataModule6->ADO_DB, r, 4));
