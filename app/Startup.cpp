@@ -1,9 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/CommandLine.h"
-#include "app/Platform.h"
 #include "app/StyleFile.h"
-#include "app/Styles.h"
 #include "app/Unit1.h"
 #include "app/Unit23.h"
 #include "catalogs/Unit14.h"
@@ -61,6 +59,8 @@
 #include "technology/Unit10.h"
 #include "technology/Unit33.h"
 #include "technology/Unit4.h"
+#include "ui/Platform.h"
+#include "ui/Styles.h"
 #include "warehouse/Unit36.h"
 #include "warehouse/Unit37.h"
 #include "warehouse/Unit38.h"

@@ -1,6 +1,5 @@
 #include "app/Unit1.h"
 
-#include "app/Platform.h"
 #include "app/Unit23.h"
 #include "app/Version.h"
 #include "catalogs/Unit26.h"
@@ -21,9 +20,10 @@
 #include "requests/Unit46.h"
 #include "shipping/Unit67.h"
 #include "shipping/Unit70.h"
-#include "shopfloor/Unit45.h"
 #include "shopfloor/Unit19.h"
+#include "shopfloor/Unit45.h"
 #include "technology/Unit4.h"
+#include "ui/Platform.h"
 #include "ui_Unit1.h"
 #include "ui_Unit36.h"
 #include "ui_Unit4.h"
@@ -39,6 +39,12 @@
 
 TForm1 *Form1 = nullptr;
 
+static void initResources()
+{
+    // The logo lives in a static library: nothing would pull it in otherwise.
+    Q_INIT_RESOURCE(app);
+}
+
 TForm1::TForm1(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::TForm1>())
 {
     Form1 = this;
@@ -50,6 +56,7 @@ TForm1::TForm1(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::T
     if (!Form23)
         Form23 = new TForm23;
 
+    initResources();
     m_ui->setupUi(this);
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));

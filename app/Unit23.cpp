@@ -1,13 +1,13 @@
 #include "app/Unit23.h"
 
-#include "app/Platform.h"
 #include "app/StyleFile.h"
-#include "app/Styles.h"
 #include "app/Unit1.h"
 #include "app/Version.h"
 #include "data/Connection.h"
 #include "data/Unit6.h"
 #include "shopfloor/Unit45.h"
+#include "ui/Platform.h"
+#include "ui/Styles.h"
 #include "ui_Unit23.h"
 
 #include <QCloseEvent>

@@ -1,11 +1,11 @@
 #include "app/Version.h"
 
 #include "app/BuildStamp.h"
-#include "app/Platform.h"
 #include "app/Unit1.h"
 #include "app/Unit23.h"
 #include "data/DbError.h"
 #include "data/Unit6.h"
+#include "ui/Platform.h"
 
 #include <QTimer>
 

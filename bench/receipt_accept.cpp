@@ -2,11 +2,11 @@
 // 10 000 lines of 1 000 orders, 300 items (half of them stocked already) in two raw-material
 // warehouses, the stock window's dataset open as in real use. Prints actions per second and the
 // requests each action sends. Connection from the environment (as scripts/bench.sh sets it).
-#include "app/Platform.h"
 #include "app/Startup.h"
 #include "bench/BenchDb.h"
 #include "data/Action.h"
 #include "data/Unit6.h"
+#include "ui/Platform.h"
 #include "warehouse/Unit38.h"
 
 #include <QApplication>

@@ -3,12 +3,12 @@
 // (which opens the release window), the release window's "Записать", the issue list's "Отгрузить".
 // Prints actions per second and server round trips per action. The database is the benchmark's
 // throwaway copy of the template (schema only); the plant is made here.
-#include "app/Platform.h"
 #include "app/Startup.h"
 #include "bench/BenchDb.h"
 #include "data/Unit6.h"
 #include "requests/Unit47.h"
 #include "requests/Unit48.h"
+#include "ui/Platform.h"
 #include "ui_Unit47.h"
 #include "ui_Unit72.h"
 #include "warehouse/Unit72.h"

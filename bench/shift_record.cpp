@@ -2,11 +2,11 @@
 // 50 workers over 100 days on 10 request lines whose first operation consumes released material
 // (the heaviest save: progress, stock, record, timesheet). Prints saves per second and the
 // requests each save sends. Connection from the environment (as scripts/bench.sh sets it).
-#include "app/Platform.h"
 #include "app/Startup.h"
 #include "bench/BenchDb.h"
 #include "data/Unit6.h"
 #include "shopfloor/Unit11.h"
+#include "ui/Platform.h"
 #include "ui_Unit11.h"
 
 #include <QApplication>

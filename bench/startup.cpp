@@ -2,10 +2,10 @@
 // on the offscreen platform. The data module connects directly to the server in the environment
 // (as the tests do) instead of through the data source.
 #include "app/Startup.h"
-#include "app/Platform.h"
 #include "app/Unit23.h"
 #include "bench/BenchDb.h"
 #include "data/Unit6.h"
+#include "ui/Platform.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,15 +1,15 @@
 // Timesheet export and report rendering: a month of 500 workers x 31 days written as .xlsx
 // through the per-shift timesheet's "Excel", and a month of 20 000 shift records rendered to PDF
 // through the detailed workers' report. Runs on the offscreen platform against the bench server.
-#include "app/Platform.h"
 #include "app/Startup.h"
 #include "bench/BenchDb.h"
 #include "data/Dataset.h"
 #include "data/Unit6.h"
-#include "reports/ReportRender.h"
+#include "print/ReportRender.h"
+#include "print/Xlsx.h"
 #include "reports/Unit20.h"
-#include "reports/Xlsx.h"
 #include "shopfloor/Unit19.h"
+#include "ui/Platform.h"
 #include "ui_Unit19.h"
 
 #include <QApplication>

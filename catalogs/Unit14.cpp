@@ -1,10 +1,10 @@
 #include "catalogs/Unit14.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Sql.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit14.h"
 
 TForm14 *Form14 = nullptr;

@@ -1,10 +1,10 @@
 #include "catalogs/Unit2.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Sql.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit2.h"
 
 TForm2 *Form2 = nullptr;

@@ -1,9 +1,9 @@
 #include "catalogs/Unit26.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "catalogs/Unit27.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit26.h"
 #include "ui_Unit27.h"
 

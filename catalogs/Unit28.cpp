@@ -1,10 +1,10 @@
 #include "catalogs/Unit28.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "catalogs/Unit29.h"
 #include "catalogs/Unit3.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit28.h"
 #include "ui_Unit29.h"
 

@@ -1,11 +1,11 @@
 #include "catalogs/Unit3.h"
 #include "technology/Unit4.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "catalogs/ItemList.h"
 #include "catalogs/Unit7.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit3.h"
 #include "ui_Unit7.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Catalog.h"
-#include "app/Forms.h"
+#include "ui/Catalog.h"
+#include "ui/Forms.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "catalogs/Unit30.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "catalogs/Unit31.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit30.h"
 #include "ui_Unit31.h"
 

@@ -1,9 +1,9 @@
 #include "catalogs/Unit303.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "catalogs/ItemList.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit303.h"
 
 TForm303 *Form303 = nullptr;

@@ -1,10 +1,10 @@
 #include "catalogs/Unit31.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Sql.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit31.h"
 
 TForm31 *Form31 = nullptr;

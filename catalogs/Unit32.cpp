@@ -1,8 +1,8 @@
 #include "catalogs/Unit32.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit32.h"
 
 TForm32 *Form32 = nullptr;

@@ -1,8 +1,8 @@
 #include "catalogs/Unit34.h"
 
-#include "app/Platform.h"
 #include "catalogs/Unit14.h"
 #include "data/Unit6.h"
+#include "ui/Platform.h"
 #include "ui_Unit14.h"
 #include "ui_Unit34.h"
 

@@ -1,9 +1,9 @@
 #include "catalogs/Unit35.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "catalogs/Unit58.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit35.h"
 #include "ui_Unit58.h"
 

@@ -1,9 +1,9 @@
 #include "catalogs/Unit5.h"
 
-#include "app/Platform.h"
 #include "catalogs/Unit2.h"
 #include "data/Action.h"
 #include "data/Unit6.h"
+#include "ui/Platform.h"
 #include "ui_Unit2.h"
 #include "ui_Unit5.h"
 

@@ -1,11 +1,11 @@
 #include "catalogs/Unit7.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Numbers.h"
 #include "data/Sql.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit7.h"
 
 TForm7 *Form7 = nullptr;

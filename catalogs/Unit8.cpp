@@ -1,8 +1,8 @@
 #include "catalogs/Unit8.h"
 
-#include "app/Platform.h"
 #include "catalogs/Unit9.h"
 #include "data/Unit6.h"
+#include "ui/Platform.h"
 #include "ui_Unit8.h"
 #include "ui_Unit9.h"
 

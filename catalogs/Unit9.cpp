@@ -1,10 +1,10 @@
 #include "catalogs/Unit9.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Sql.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit9.h"
 
 TForm9 *Form9 = nullptr;

@@ -1,9 +1,9 @@
 #include "purchasing/Unit59.h"
 
-#include "app/Platform.h"
 #include "data/Dataset.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
+#include "ui/Platform.h"
 #include "ui_Unit59.h"
 
 TForm59 *Form59 = nullptr;

@@ -1,11 +1,11 @@
 #include "purchasing/Unit61.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "catalogs/Unit34.h"
 #include "catalogs/Unit5.h"
 #include "data/Unit6.h"
 #include "purchasing/Unit60.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit61.h"
 
 TForm61 *Form61 = nullptr;

@@ -1,13 +1,13 @@
 #include "purchasing/Unit63.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "catalogs/Unit3.h"
 #include "data/Action.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
 #include "purchasing/Unit60.h"
 #include "purchasing/Unit62.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit3.h"
 #include "ui_Unit63.h"
 

@@ -1,9 +1,9 @@
 #include "purchasing/Unit65.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit65.h"
 
 TForm65 *Form65 = nullptr;

@@ -1,12 +1,12 @@
 #include "purchasing/Unit66.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/DbError.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
 #include "purchasing/Unit62.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit66.h"
 
 TForm66 *Form66 = nullptr;

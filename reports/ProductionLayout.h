@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/Report.h"
+#include "print/Report.h"
 
 // The detailed production layouts (per nomenclature kind, per request) share their columns:
 // item, operation, paint, product kind, rejects, a sixth column, pieces, pay.

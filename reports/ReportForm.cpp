@@ -56,3 +56,25 @@ Band captions(const QList<Element> &elements)
 }
 
 } // namespace ReportBands
+
+namespace Reports {
+
+QString productKind(const Record &r)
+{
+    return r.integer(QStringLiteral("naimen")) == 0 ? QStringLiteral("Готовая продукция")
+                                                    : QStringLiteral("Заготовки");
+}
+
+QString paintText(const Record &r)
+{
+    const qint64 color = r.integer(QStringLiteral("color"));
+    if (color == 1)
+        return QStringLiteral("(грунт)");
+    if (color > 1)
+        return QStringLiteral("(RAL: %1)").arg(color);
+    // The entry window leaves the code 0 and keeps the colour on the request line.
+    const QString line = r.text(QStringLiteral("s_color")).trimmed();
+    return line.isEmpty() ? QString() : QStringLiteral("(%1)").arg(line);
+}
+
+} // namespace Reports

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/Report.h"
-#include "reports/ReportRender.h"
+#include "print/Report.h"
+#include "print/ReportRender.h"
 
 #include <QObject>
 #include <QString>
@@ -47,3 +47,11 @@ Reports::Band pageFooter(double width);
 // Captions over the columns, bold, with a rule below.
 Reports::Band captions(const QList<Reports::Element> &elements);
 } // namespace ReportBands
+
+// Columns of the production reports.
+namespace Reports {
+// The paint texts of the production reports: primer, a colour code, or the line's colour.
+QString paintText(const Record &r);
+// "Готовая продукция" for naimen 0, else "Заготовки".
+QString productKind(const Record &r);
+} // namespace Reports

@@ -1,16 +1,16 @@
 #include "reports/Unit18.h"
 
-#include "app/Platform.h"
 #include "data/Dataset.h"
 #include "data/Unit6.h"
-#include "reports/Decimal.h"
+#include "print/Decimal.h"
+#include "print/Xlsx.h"
 #include "reports/ReportSql.h"
 #include "reports/Unit16.h"
 #include "reports/Unit17.h"
 #include "reports/Unit20.h"
 #include "reports/Unit21.h"
 #include "reports/Unit25.h"
-#include "reports/Xlsx.h"
+#include "ui/Platform.h"
 #include "ui_Unit18.h"
 
 TForm18 *Form18 = nullptr;

@@ -1,11 +1,11 @@
 #include "requests/Unit41.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Unit6.h"
 #include "requests/Unit42.h"
 #include "requests/Unit43.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit41.h"
 #include "ui_Unit42.h"
 #include "ui_Unit43.h"

@@ -1,10 +1,10 @@
 #include "requests/Unit42.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Unit6.h"
 #include "requests/Unit44.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit42.h"
 #include "ui_Unit44.h"
 

@@ -1,11 +1,11 @@
 #include "requests/Unit43.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "catalogs/Unit34.h"
 #include "catalogs/Unit5.h"
 #include "data/Action.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit43.h"
 
 TForm43 *Form43 = nullptr;

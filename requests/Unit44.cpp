@@ -1,7 +1,5 @@
 #include "requests/Unit44.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "catalogs/Unit3.h"
 #include "data/Action.h"
 #include "data/Connection.h"
@@ -9,6 +7,8 @@
 #include "data/Numbers.h"
 #include "data/Unit6.h"
 #include "requests/Unit42.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit44.h"
 #include "warehouse/Stock.h"
 

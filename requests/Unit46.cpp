@@ -1,10 +1,10 @@
 #include "requests/Unit46.h"
 
-#include "app/Catalog.h"
-#include "app/DBGrid.h"
-#include "app/Platform.h"
 #include "data/Unit6.h"
 #include "requests/Unit48.h"
+#include "ui/Catalog.h"
+#include "ui/DBGrid.h"
+#include "ui/Platform.h"
 #include "ui_Unit46.h"
 
 TForm46 *Form46 = nullptr;

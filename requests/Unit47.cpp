@@ -1,10 +1,10 @@
 #include "requests/Unit47.h"
 
-#include "app/Catalog.h"
-#include "app/DBGrid.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/DBGrid.h"
+#include "ui/Platform.h"
 #include "ui_Unit47.h"
 
 TForm47 *Form47 = nullptr;

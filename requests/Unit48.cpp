@@ -1,8 +1,5 @@
 #include "requests/Unit48.h"
 
-#include "app/Catalog.h"
-#include "app/DBGrid.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/DbError.h"
 #include "data/Numbers.h"
@@ -11,6 +8,9 @@
 #include "data/Unit6.h"
 #include "requests/Unit44.h"
 #include "requests/Unit46.h"
+#include "ui/Catalog.h"
+#include "ui/DBGrid.h"
+#include "ui/Platform.h"
 #include "ui_Unit48.h"
 #include "ui_Unit72.h"
 #include "warehouse/Unit72.h"

@@ -1,10 +1,10 @@
 #include "shipping/Unit67.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Unit6.h"
 #include "shipping/Unit68.h"
 #include "shipping/Unit69.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit67.h"
 #include "ui_Unit68.h"
 #include "ui_Unit69.h"

@@ -1,10 +1,10 @@
 #include "shipping/Unit68.h"
 
-#include "app/Platform.h"
 #include "catalogs/Unit34.h"
 #include "catalogs/Unit5.h"
 #include "data/Action.h"
 #include "data/Unit6.h"
+#include "ui/Platform.h"
 #include "ui_Unit68.h"
 
 TForm68 *Form68 = nullptr;

@@ -1,12 +1,12 @@
 #include "shipping/Unit69.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/DbError.h"
 #include "data/Unit6.h"
 #include "shipping/Unit67.h"
 #include "shipping/Unit70.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit69.h"
 #include "ui_Unit70.h"
 

@@ -1,12 +1,12 @@
 #include "shipping/Unit70.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
 #include "shipping/Unit69.h"
 #include "shipping/Unit71.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit70.h"
 #include "ui_Unit71.h"
 

@@ -1,11 +1,11 @@
 #include "shipping/Unit71.h"
 
-#include "app/Catalog.h"
-#include "app/Controls.h"
-#include "app/Platform.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
 #include "shipping/Unit70.h"
+#include "ui/Catalog.h"
+#include "ui/Controls.h"
+#include "ui/Platform.h"
 #include "ui_Unit71.h"
 
 TForm71 *Form71 = nullptr;

@@ -1,7 +1,7 @@
 #include "shopfloor/Timesheet.h"
 
-#include "app/DBGrid.h"
 #include "data/Dataset.h"
+#include "ui/DBGrid.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,8 +1,5 @@
 #include "shopfloor/Unit11.h"
 
-#include "app/Catalog.h"
-#include "app/Controls.h"
-#include "app/Platform.h"
 #include "catalogs/Unit5.h"
 #include "data/Action.h"
 #include "data/DbError.h"
@@ -11,6 +8,9 @@
 #include "requests/Unit48.h"
 #include "shopfloor/Unit24.h"
 #include "shopfloor/Unit45.h"
+#include "ui/Catalog.h"
+#include "ui/Controls.h"
+#include "ui/Platform.h"
 #include "ui_Unit11.h"
 #include "warehouse/Unit72.h"
 

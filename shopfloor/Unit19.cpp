@@ -1,13 +1,13 @@
 #include "shopfloor/Unit19.h"
 
-#include "app/DBGrid.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Sql.h"
 #include "data/Unit6.h"
+#include "print/Xlsx.h"
 #include "reports/Unit15.h"
-#include "reports/Xlsx.h"
 #include "shopfloor/Timesheet.h"
+#include "ui/DBGrid.h"
+#include "ui/Platform.h"
 #include "ui_Unit19.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "shopfloor/Unit24.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit24.h"
 
 TForm24 *Form24 = nullptr;

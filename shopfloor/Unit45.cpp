@@ -1,8 +1,5 @@
 #include "shopfloor/Unit45.h"
 
-#include "app/Catalog.h"
-#include "app/DBGrid.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
@@ -11,6 +8,9 @@
 #include "shopfloor/Unit19.h"
 #include "shopfloor/Unit76.h"
 #include "shopfloor/Unit78.h"
+#include "ui/Catalog.h"
+#include "ui/DBGrid.h"
+#include "ui/Platform.h"
 #include "ui_Unit11.h"
 #include "ui_Unit45.h"
 

@@ -1,10 +1,10 @@
 #include "shopfloor/Unit76.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Unit6.h"
 #include "shopfloor/Unit77.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit76.h"
 #include "ui_Unit77.h"
 

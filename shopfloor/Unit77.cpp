@@ -1,6 +1,5 @@
 #include "shopfloor/Unit77.h"
 
-#include "app/Platform.h"
 #include "catalogs/Unit28.h"
 #include "catalogs/Unit5.h"
 #include "data/Action.h"
@@ -8,6 +7,7 @@
 #include "data/Numbers.h"
 #include "data/Unit6.h"
 #include "shopfloor/Unit76.h"
+#include "ui/Platform.h"
 #include "ui_Unit76.h"
 #include "ui_Unit77.h"
 

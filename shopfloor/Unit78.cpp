@@ -1,11 +1,11 @@
 #include "shopfloor/Unit78.h"
 
-#include "app/DBGrid.h"
-#include "app/Platform.h"
 #include "data/Dataset.h"
 #include "data/Unit6.h"
-#include "reports/Decimal.h"
+#include "print/Decimal.h"
 #include "shopfloor/Timesheet.h"
+#include "ui/DBGrid.h"
+#include "ui/Platform.h"
 #include "ui_Unit78.h"
 
 #include <optional>

@@ -1,11 +1,11 @@
 #include "technology/Unit10.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Unit6.h"
 #include "technology/Choosers.h"
 #include "technology/Unit33.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit10.h"
 
 #include <QRegularExpressionValidator>

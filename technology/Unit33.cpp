@@ -1,12 +1,12 @@
 #include "technology/Unit33.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Sql.h"
 #include "data/Unit6.h"
 #include "technology/Choosers.h"
 #include "technology/Unit10.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit10.h"
 #include "ui_Unit33.h"
 

@@ -1,10 +1,10 @@
 #include "technology/Unit4.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Unit6.h"
 #include "technology/Unit33.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit33.h"
 #include "ui_Unit4.h"
 

@@ -1,8 +1,8 @@
 #include "warehouse/Unit36.h"
 
-#include "app/Platform.h"
 #include "data/Unit6.h"
 #include "requests/Unit47.h"
+#include "ui/Platform.h"
 #include "ui_Unit36.h"
 #include "ui_Unit37.h"
 #include "ui_Unit47.h"

@@ -1,9 +1,9 @@
 #include "warehouse/Unit37.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit37.h"
 #include "ui_Unit38.h"
 #include "ui_Unit39.h"

@@ -1,10 +1,10 @@
 #include "warehouse/Unit38.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Unit6.h"
 #include "purchasing/Unit65.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit38.h"
 #include "ui_Unit40.h"
 #include "warehouse/Stock.h"

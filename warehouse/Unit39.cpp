@@ -1,11 +1,11 @@
 #include "warehouse/Unit39.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "catalogs/Unit34.h"
 #include "data/Action.h"
 #include "data/Sql.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit34.h"
 #include "ui_Unit39.h"
 

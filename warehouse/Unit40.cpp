@@ -1,10 +1,10 @@
 #include "warehouse/Unit40.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "catalogs/Unit3.h"
 #include "data/Action.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit40.h"
 #include "warehouse/Stock.h"
 #include "warehouse/Unit38.h"

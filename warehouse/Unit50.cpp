@@ -1,9 +1,9 @@
 #include "warehouse/Unit50.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Unit6.h"
 #include "shipping/Unit67.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit50.h"
 #include "ui_Unit51.h"
 #include "warehouse/Unit51.h"

@@ -1,9 +1,9 @@
 #include "warehouse/Unit51.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit51.h"
 #include "ui_Unit54.h"
 #include "warehouse/Unit53.h"

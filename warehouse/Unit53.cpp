@@ -1,10 +1,10 @@
 #include "warehouse/Unit53.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/DbError.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit53.h"
 #include "warehouse/Stock.h"
 #include "warehouse/Unit50.h"

@@ -1,8 +1,8 @@
 #include "warehouse/Unit54.h"
 
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Unit6.h"
+#include "ui/Platform.h"
 #include "ui_Unit54.h"
 
 #include <QDate>

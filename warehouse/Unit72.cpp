@@ -1,11 +1,11 @@
 #include "warehouse/Unit72.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
 #include "requests/Unit48.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit72.h"
 
 TForm72 *Form72 = nullptr;

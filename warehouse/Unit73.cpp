@@ -1,10 +1,10 @@
 #include "warehouse/Unit73.h"
 
-#include "app/Catalog.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
+#include "ui/Catalog.h"
+#include "ui/Platform.h"
 #include "ui_Unit73.h"
 #include "warehouse/Stock.h"
 

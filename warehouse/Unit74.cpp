@@ -1,8 +1,8 @@
 #include "warehouse/Unit74.h"
 
-#include "app/Platform.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
+#include "ui/Platform.h"
 #include "ui_Unit74.h"
 
 TForm74 *Form74 = nullptr;

@@ -1,8 +1,8 @@
 // What the accessibility tree reads of every window: each edit box, combo box and grid is named
 // by its label (as buddy) or an accessible name, and a label that shows a value gives its name
 // and the value it shows.
-#include "app/Forms.h"
 #include "tests/fixture/Fixture.h"
+#include "ui/Forms.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>

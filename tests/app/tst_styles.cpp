@@ -1,10 +1,10 @@
 // Visual styles: the start-up style from the file, the login window's style box.
 #include "app/Startup.h"
 #include "app/StyleFile.h"
-#include "app/Styles.h"
 #include "app/Unit1.h"
 #include "app/Unit23.h"
 #include "tests/fixture/Fixture.h"
+#include "ui/Styles.h"
 #include "ui_Unit23.h"
 
 #include <QApplication>

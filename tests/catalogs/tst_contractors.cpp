@@ -1,10 +1,10 @@
 // Contractors: the list and edit window, search in the short name, "Заявки" and the chooser.
-#include "app/DBGrid.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit14.h"
 #include "catalogs/Unit34.h"
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
+#include "ui/DBGrid.h"
 #include "ui_Unit14.h"
 #include "ui_Unit34.h"
 

@@ -1,5 +1,4 @@
 // Departments and positions: the catalog list and edit pattern on its two smallest catalogs.
-#include "app/DBGrid.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit26.h"
 #include "catalogs/Unit27.h"
@@ -7,6 +6,7 @@
 #include "catalogs/Unit31.h"
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
+#include "ui/DBGrid.h"
 #include "ui_Unit26.h"
 #include "ui_Unit27.h"
 #include "ui_Unit30.h"

@@ -1,6 +1,4 @@
 // Inventory items: the item list TForm3, the edit window TForm7 and the chooser TForm303.
-#include "app/Catalog.h"
-#include "app/DBGrid.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit28.h"
 #include "catalogs/Unit3.h"
@@ -10,6 +8,8 @@
 #include "technology/Unit4.h"
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
+#include "ui/Catalog.h"
+#include "ui/DBGrid.h"
 #include "ui_Unit28.h"
 #include "ui_Unit3.h"
 #include "ui_Unit303.h"

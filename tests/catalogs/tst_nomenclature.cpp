@@ -1,5 +1,4 @@
 // Nomenclature kinds: the list TForm28 and the edit window TForm29.
-#include "app/DBGrid.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit28.h"
 #include "catalogs/Unit29.h"
@@ -7,6 +6,7 @@
 #include "shopfloor/Unit77.h"
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
+#include "ui/DBGrid.h"
 #include "ui_Unit28.h"
 #include "ui_Unit29.h"
 #include "ui_Unit77.h"

@@ -1,5 +1,4 @@
 // Operation types: the list and edit window, search, delete and the type chooser.
-#include "app/DBGrid.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit8.h"
 #include "catalogs/Unit9.h"
@@ -7,6 +6,7 @@
 #include "technology/Unit10.h"
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
+#include "ui/DBGrid.h"
 #include "ui_Unit10.h"
 #include "ui_Unit8.h"
 #include "ui_Unit9.h"

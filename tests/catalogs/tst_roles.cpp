@@ -1,10 +1,10 @@
 // Roles: the administration window with its edit window (activation dates) and the plain list.
-#include "app/DBGrid.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit32.h"
 #include "catalogs/Unit35.h"
 #include "catalogs/Unit58.h"
 #include "tests/fixture/Fixture.h"
+#include "ui/DBGrid.h"
 #include "ui_Unit32.h"
 #include "ui_Unit35.h"
 #include "ui_Unit58.h"

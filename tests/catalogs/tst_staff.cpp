@@ -1,10 +1,10 @@
 // Staff: the employees list and edit window, search, delete and the worker chooser.
-#include "app/DBGrid.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit2.h"
 #include "catalogs/Unit5.h"
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
+#include "ui/DBGrid.h"
 #include "ui_Unit2.h"
 #include "ui_Unit5.h"
 

@@ -2,7 +2,6 @@
 // raised at each of the action's write statements in turn (a statement trigger on every table)
 // must leave every table as it was, show the error once the transaction is over, and leave the
 // window ready to do the action again.
-#include "app/DBGrid.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit3.h"
 #include "catalogs/Unit34.h"
@@ -34,6 +33,7 @@
 #include "technology/Unit4.h"
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
+#include "ui/DBGrid.h"
 #include "ui_Unit11.h"
 #include "ui_Unit19.h"
 #include "ui_Unit24.h"

@@ -1,8 +1,6 @@
 // Hostile input in every box that reaches the database: texts that quoting, LIKE patterns or a
 // narrow column could trip over, typed into the cards that save them and into the lists' search
 // boxes; and numbers that do not read, pasted into the quantity, price and hour boxes.
-#include "app/Catalog.h"
-#include "app/DBGrid.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit14.h"
 #include "catalogs/Unit2.h"
@@ -48,6 +46,8 @@
 #include "technology/Unit4.h"
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
+#include "ui/Catalog.h"
+#include "ui/DBGrid.h"
 #include "ui_Unit10.h"
 #include "ui_Unit11.h"
 #include "ui_Unit14.h"

@@ -1,11 +1,11 @@
 // The server goes away under a running program (restarted, network cut, session ended by the
 // administrator): the action in progress rolls back and says so in Russian, and the next one
 // connects again without restarting the program; over both drivers.
-#include "app/DBGrid.h"
 #include "app/Unit1.h"
 #include "data/Action.h"
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
+#include "ui/DBGrid.h"
 #include "ui_Unit36.h"
 #include "ui_Unit37.h"
 #include "ui_Unit38.h"

@@ -4,8 +4,6 @@
 // action runs (holding its transaction until this one waits for its lock). Exactly one claim
 // wins, the loser is told and writes nothing, nothing is counted twice, and no stock row
 // reserves more than it holds.
-#include "app/Catalog.h"
-#include "app/DBGrid.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit5.h"
 #include "data/Action.h"
@@ -22,6 +20,8 @@
 #include "shopfloor/Unit45.h"
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
+#include "ui/Catalog.h"
+#include "ui/DBGrid.h"
 #include "ui_Unit11.h"
 #include "ui_Unit24.h"
 #include "ui_Unit37.h"

@@ -1,8 +1,6 @@
 // Purchasing: the demand report, purchase requests from the reserve and by hand, their lines and
 // states, and the picker that takes purchase lines into a raw-material receipt order; on the demo
 // plant.
-#include "app/Catalog.h"
-#include "app/DBGrid.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit3.h"
 #include "catalogs/Unit34.h"
@@ -18,6 +16,8 @@
 #include "purchasing/Unit66.h"
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
+#include "ui/Catalog.h"
+#include "ui/DBGrid.h"
 #include "ui_Unit3.h"
 #include "ui_Unit34.h"
 #include "ui_Unit38.h"

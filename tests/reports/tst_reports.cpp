@@ -1,6 +1,7 @@
 // Printed production reports, the report window and its spreadsheet export, read back from the
 // PDF (pdftotext) and the .xlsx file (openpyxl) on a small fixture of shift records.
-#include "reports/ReportRender.h"
+#include "print/ReportRender.h"
+#include "print/Xlsx.h"
 #include "reports/Unit15.h"
 #include "reports/Unit16.h"
 #include "reports/Unit17.h"
@@ -8,7 +9,6 @@
 #include "reports/Unit20.h"
 #include "reports/Unit21.h"
 #include "reports/Unit25.h"
-#include "reports/Xlsx.h"
 #include "tests/fixture/Fixture.h"
 #include "ui_Unit18.h"
 

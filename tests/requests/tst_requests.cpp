@@ -1,6 +1,5 @@
 // Production requests: the register, the header card, the line list and the line card, on the
 // demo plant (customers, staff, items with processes, RAL paints and two requests).
-#include "app/DBGrid.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit3.h"
 #include "catalogs/Unit34.h"
@@ -12,6 +11,7 @@
 #include "requests/Unit46.h"
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
+#include "ui/DBGrid.h"
 #include "ui_Unit3.h"
 #include "ui_Unit34.h"
 #include "ui_Unit41.h"

@@ -1,8 +1,6 @@
 // Reserve, release to production and material issue on the demo plant: the reserve window's
 // decision tree, the release window (split, bad input, two clients on the last free stock, the
 // shift record's mode), the current production list and the material issue list.
-#include "app/Catalog.h"
-#include "app/DBGrid.h"
 #include "app/Unit1.h"
 #include "data/Action.h"
 #include "requests/Unit46.h"
@@ -10,6 +8,8 @@
 #include "requests/Unit48.h"
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
+#include "ui/Catalog.h"
+#include "ui/DBGrid.h"
 #include "ui_Unit46.h"
 #include "ui_Unit47.h"
 #include "ui_Unit48.h"

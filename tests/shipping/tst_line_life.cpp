@@ -1,8 +1,6 @@
 // A request line's whole life through the windows on the demo plant: entered, reserved and released,
 // its material issued, made through every operation by shift records, received into the
 // finished-goods warehouse and shipped to its customer.
-#include "app/Catalog.h"
-#include "app/DBGrid.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit3.h"
 #include "catalogs/Unit34.h"
@@ -22,6 +20,8 @@
 #include "shopfloor/Unit45.h"
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
+#include "ui/Catalog.h"
+#include "ui/DBGrid.h"
 #include "ui_Unit11.h"
 #include "ui_Unit3.h"
 #include "ui_Unit34.h"

@@ -1,6 +1,5 @@
 // Shipping requests and shipments: the register, the header card, the lines with their
 // shipment, the finished production to choose from and the quantity dialog; on the demo plant.
-#include "app/DBGrid.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit34.h"
 #include "catalogs/Unit5.h"
@@ -12,6 +11,7 @@
 #include "shipping/Unit71.h"
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
+#include "ui/DBGrid.h"
 #include "ui_Unit34.h"
 #include "ui_Unit5.h"
 #include "ui_Unit50.h"

@@ -1,7 +1,6 @@
 // The production log and the shift work record entry: a record advances its line and operation,
 // consumes material and paint, fills the timesheet, is shared among a crew and accepted by
 // planners; bad input and stale windows write nothing.
-#include "app/DBGrid.h"
 #include "catalogs/Unit5.h"
 #include "data/Connection.h"
 #include "shopfloor/Unit11.h"
@@ -9,6 +8,7 @@
 #include "shopfloor/Unit45.h"
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
+#include "ui/DBGrid.h"
 #include "ui_Unit11.h"
 #include "ui_Unit24.h"
 #include "ui_Unit45.h"

@@ -1,14 +1,14 @@
 // Timesheets: the rebuild from shift records, the monthly views with money, the printed
 // timesheet and its spreadsheet export.
-#include "app/DBGrid.h"
 #include "app/Unit1.h"
-#include "reports/ReportRender.h"
+#include "print/ReportRender.h"
+#include "print/Xlsx.h"
 #include "reports/Unit15.h"
-#include "reports/Xlsx.h"
 #include "shopfloor/Timesheet.h"
 #include "shopfloor/Unit19.h"
 #include "shopfloor/Unit78.h"
 #include "tests/fixture/Fixture.h"
+#include "ui/DBGrid.h"
 #include "ui_Unit19.h"
 #include "ui_Unit78.h"
 

@@ -1,10 +1,10 @@
 // Finished-goods warehouse and receipts: the stock window, the receipt order register, the new
 // order card and the receipt content with its save into stock; on the demo plant.
-#include "app/DBGrid.h"
 #include "app/Unit1.h"
 #include "data/Action.h"
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
+#include "ui/DBGrid.h"
 #include "ui_Unit50.h"
 #include "ui_Unit51.h"
 #include "ui_Unit53.h"

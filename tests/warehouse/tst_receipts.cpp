@@ -1,13 +1,13 @@
 // Raw-material warehouse and receipt orders: the stock window, the order register, the order
 // header card, the order's line list with its acceptance into stock, and the line card; on the demo
 // plant (two raw-material warehouses, orders accepted and waiting).
-#include "app/DBGrid.h"
 #include "app/Unit1.h"
 #include "catalogs/Unit3.h"
 #include "catalogs/Unit34.h"
 #include "data/Action.h"
 #include "tests/fixture/Fixture.h"
 #include "tests/fixture/Windows.h"
+#include "ui/DBGrid.h"
 #include "ui_Unit3.h"
 #include "ui_Unit34.h"
 #include "ui_Unit36.h"

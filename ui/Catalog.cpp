@@ -1,13 +1,13 @@
-#include "app/Catalog.h"
+#include "ui/Catalog.h"
 
-#include "app/Controls.h"
-#include "app/Platform.h"
 #include "data/Action.h"
 #include "data/Columns.h"
 #include "data/Dataset.h"
 #include "data/DbError.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
+#include "ui/Controls.h"
+#include "ui/Platform.h"
 
 #include <QDialog>
 #include <QKeyEvent>

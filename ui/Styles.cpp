@@ -1,4 +1,4 @@
-#include "Styles.h"
+#include "ui/Styles.h"
 
 #include <QApplication>
 #include <QColor>

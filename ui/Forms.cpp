@@ -1,8 +1,8 @@
-#include "app/Forms.h"
+#include "ui/Forms.h"
 
-#include "app/Catalog.h"
-#include "app/Controls.h"
-#include "app/Platform.h"
+#include "ui/Catalog.h"
+#include "ui/Controls.h"
+#include "ui/Platform.h"
 
 #include <QHideEvent>
 #include <QIcon>
@@ -11,7 +11,7 @@
 static void initResources()
 {
     // The resources live in a static library: nothing would pull them in otherwise.
-    Q_INIT_RESOURCE(resources);
+    Q_INIT_RESOURCE(ui);
 }
 
 QIcon formIcon()

@@ -1,6 +1,6 @@
-#include "reports/Xlsx.h"
+#include "print/Xlsx.h"
 
-#include "app/Platform.h"
+#include "ui/Platform.h"
 
 #include <QDateTime>
 #include <QDir>

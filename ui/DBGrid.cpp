@@ -1,7 +1,7 @@
-#include "app/DBGrid.h"
+#include "ui/DBGrid.h"
 
-#include "app/Platform.h"
 #include "data/Dataset.h"
+#include "ui/Platform.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
-#include "reports/ReportRender.h"
+#include "print/ReportRender.h"
 
-#include "app/Platform.h"
+#include "ui/Platform.h"
 
 #include <QGlyphRun>
 #include <QHash>

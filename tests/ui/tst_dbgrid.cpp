@@ -1,7 +1,7 @@
 // The data-aware grid: money columns, columns that widen to fit, sorting by a title click.
-#include "app/DBGrid.h"
 #include "data/Dataset.h"
 #include "tests/fixture/Fixture.h"
+#include "ui/DBGrid.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>

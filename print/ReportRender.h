@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/Report.h"
+#include "print/Report.h"
 
 class QPagedPaintDevice;
 class QPainter;

@@ -1,8 +1,8 @@
-#include "app/Platform.h"
+#include "ui/Platform.h"
 
-#include "app/Forms.h"
 #include "data/DbError.h"
 #include "data/Unit6.h"
+#include "ui/Forms.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 // The platform layer: message boxes, modal windows, the handler wrapper, the program's end.
-#include "app/Forms.h"
-#include "app/Platform.h"
 #include "data/DbError.h"
+#include "ui/Forms.h"
+#include "ui/Platform.h"
 
 #include <QLineEdit>
 #include <QPushButton>

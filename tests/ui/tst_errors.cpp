@@ -1,8 +1,8 @@
 // What a user reads when the server refuses a statement, over both drivers, and the limits that
 // keep a typed value from reaching the server at all.
-#include "app/Catalog.h"
 #include "data/Action.h"
 #include "tests/fixture/Fixture.h"
+#include "ui/Catalog.h"
 
 #include <QLineEdit>
 

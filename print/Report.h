@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/Decimal.h"
+#include "print/Decimal.h"
 
 #include <QHash>
 #include <QLineF>
@@ -154,10 +154,5 @@ QSizeF pageSizeMm(QPageLayout::Orientation orientation);
 
 // Runs the layout over the rows: groups, running sums reset per group, pagination, page numbers.
 Prepared prepare(const Layout &layout, const Rows &rows);
-
-// The paint texts of the production reports: primer, a colour code, or the line's colour.
-QString paintText(const Record &r);
-// "Готовая продукция" for naimen 0, else "Заготовки".
-QString productKind(const Record &r);
 
 } // namespace Reports

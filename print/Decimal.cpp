@@ -1,4 +1,4 @@
-#include "reports/Decimal.h"
+#include "print/Decimal.h"
 
 #include <cmath>
 

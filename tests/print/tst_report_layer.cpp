@@ -1,7 +1,7 @@
 // The banded report layer without a database or pixels: sums per group and in total, masks with
 // halves to even, pagination with repeated captions and page numbers.
-#include "reports/Decimal.h"
-#include "reports/Report.h"
+#include "print/Decimal.h"
+#include "print/Report.h"
 
 #include <QTest>
 
