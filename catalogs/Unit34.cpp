@@ -51,6 +51,17 @@ void TForm34::ChooseLayout(int tag)
     Catalog::chooseLayout({m_ui->Button1, m_ui->Button2, m_ui->Button3, m_ui->Edit1, m_ui->Label_Edit1});
 }
 
+void TForm34::Choose(int tag, Catalog::ChooseTargets::Target target)
+{
+    ChooseTargets.set(tag, std::move(target));
+    DataModule6->jur_person->open();
+    ChooseLayout(tag);
+    Platform::showModal(this);
+    DataModule6->jur_person->close();
+    KeepingLayout();
+    Tag = 0;
+}
+
 void TForm34::ShowRequestsBox(bool visible)
 {
     m_ui->CheckBox1->setVisible(visible);

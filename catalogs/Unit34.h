@@ -29,6 +29,9 @@ public:
     void KeepingLayout();
     // What every opener does before showing the list to choose (see TForm5::ChooseLayout).
     void ChooseLayout(int tag);
+    // Shows the list to choose a contractor for the opener of that Tag, which `target` fills in from the
+    // chosen row; then puts the keeping layout back.
+    void Choose(int tag, Catalog::ChooseTargets::Target target);
     // "Заявки" (CheckBox1) is offered only while choosing.
     void ShowRequestsBox(bool visible);
 

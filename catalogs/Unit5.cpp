@@ -40,6 +40,17 @@ void TForm5::ChooseLayout(int tag)
     Catalog::chooseLayout({m_ui->Button1, m_ui->Button2, m_ui->Button3, m_ui->Edit1, m_ui->Label_Edit1});
 }
 
+void TForm5::Choose(int tag, Catalog::ChooseTargets::Target target)
+{
+    ChooseTargets.set(tag, std::move(target));
+    DataModule6->workers->open();
+    ChooseLayout(tag);
+    Platform::showModal(this);
+    DataModule6->workers->close();
+    KeepingLayout();
+    Tag = 0;
+}
+
 void TForm5::FormActivate()
 {
     ChosenFlag = 0;

@@ -29,6 +29,9 @@ public:
     // What every opener does before showing the list to choose: Tag, "Выбрать" as the default
     // button, "Добавить" and "Удалить" hidden, the search box shown and cleared.
     void ChooseLayout(int tag);
+    // Shows the list to choose a worker for the opener of that Tag, which `target` fills in from the
+    // chosen row; then puts the keeping layout back.
+    void Choose(int tag, Catalog::ChooseTargets::Target target);
 
     void Button1Click(); // add
     void Button2Click(); // change, or choose when Tag is not 0

@@ -1,7 +1,6 @@
 #include "purchasing/Unit60.h"
 
 #include "catalogs/Unit34.h"
-#include "data/Action.h"
 #include "data/Unit6.h"
 #include "purchasing/Unit61.h"
 #include "purchasing/Unit62.h"
@@ -31,7 +30,7 @@ left join cmn_contractor.person p on pd.id_person = p.id
 order by d_date desc)SQL");
 
 const QString TakenLinesSql = QStringLiteral(
-    R"SQL(select count(*) as cnt from stk_purchase.purchase_spec ps where ps.id_purchase_doc = :id_purchase_doc and (ps.state = 2 or ps.accept))SQL");
+    R"SQL(select count(*) from stk_purchase.purchase_spec ps where ps.id_purchase_doc = %1 and (ps.state = 2 or ps.accept))SQL");
 
 } // namespace
 
@@ -39,7 +38,6 @@ TForm60::TForm60(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
 {
     m_ui->setupUi(this);
     purchase_doc = new Dataset(DataModule6->ADO_DB, QStringLiteral("purchase_doc"), PurchaseDocSql, this);
-    taken_lines = new Dataset(DataModule6->ADO_DB, QStringLiteral("taken_lines"), TakenLinesSql, this);
     DBGrid *grid = m_ui->DBGridEh1;
     grid->setDataset(purchase_doc);
     DBGrid::Column contractor{QStringLiteral("s_jp_caption"), QStringLiteral("Контрагент"), 220};
@@ -66,16 +64,6 @@ TForm60::TForm60(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
 }
 
 TForm60::~TForm60() = default;
-
-int TForm60::takenLines(int request)
-{
-    taken_lines->close();
-    taken_lines->setParam(QStringLiteral("id_purchase_doc"), request);
-    taken_lines->open();
-    const int count = taken_lines->field(QStringLiteral("cnt")).asInt();
-    taken_lines->close();
-    return count;
-}
 
 void TForm60::Button1Click()
 {
@@ -109,39 +97,16 @@ void TForm60::Button2Click()
 
 void TForm60::Button3Click()
 {
-    Dataset *ds = purchase_doc;
-    const int id = Catalog::currentId(ds);
-    if (id == 0)
-        return;
-    const QString refusal = QStringLiteral(
-        "Строки заявки уже взяты в приходный ордер или приняты на склад!\nУдаление невозможно.");
-    if (takenLines(id) > 0) {
-        Platform::showError(refusal);
-        return;
-    }
-    const int recNo = ds->recNo();
-    if (!Platform::askDelete(QStringLiteral("Удалить заявку (будут удалены все строки спецификации)?")))
-        return;
-    bool refused = false;
-    {
-        Action action(DataModule6->ADO_DB);
-        // The lines not taken go first, each locked by the delete; a line a receipt order took in
-        // the meantime stays, and so does the request.
-        DataModule6->cmd_all->execute(
-            QStringLiteral("delete from stk_purchase.purchase_spec where id_purchase_doc=") +
-            QString::number(id) + QStringLiteral(" and state<2 and not accept"));
-        refused = takenLines(id) > 0;
-        if (!refused) {
-            DataModule6->cmd_all->execute(QStringLiteral("delete from stk_purchase.purchase_doc where id=") +
-                                          QString::number(id));
-            action.commit();
-        }
-    }
-    if (refused) {
-        Platform::showError(refusal);
-        return;
-    }
-    Catalog::reopenAt(ds, recNo);
+    // The lines not taken go first; a line a receipt order took in the meantime keeps the request.
+    Catalog::deleteDocument(
+        purchase_doc,
+        {QStringLiteral("Удалить заявку (будут удалены все строки спецификации)?"),
+         QStringLiteral(
+             "Строки заявки уже взяты в приходный ордер или приняты на склад!\nУдаление невозможно."),
+         TakenLinesSql, QString(),
+         QStringLiteral(
+             "delete from stk_purchase.purchase_spec where id_purchase_doc=%1 and state<2 and not accept"),
+         QStringLiteral("delete from stk_purchase.purchase_doc where id=%1")});
 }
 
 void TForm60::DBGridEh1Columns2CellButtonClick()
@@ -151,7 +116,7 @@ void TForm60::DBGridEh1Columns2CellButtonClick()
         return;
     // The contractor list writes the chosen supplier straight into the current request, as long
     // as it is still being drawn up.
-    Form34->ChooseTargets.set(60, [](Dataset *row) {
+    Form34->Choose(60, [](Dataset *row) {
         Dataset *ds = Form60->purchase_doc;
         const int request = Catalog::currentId(ds);
         if (request == 0)
@@ -167,12 +132,6 @@ void TForm60::DBGridEh1Columns2CellButtonClick()
             Platform::showError(
                 QStringLiteral("Заявка уже отправлена в закупку или удалена! Изменение невозможно."));
     });
-    DataModule6->jur_person->open();
-    Form34->ChooseLayout(60);
-    Platform::showModal(Form34);
-    DataModule6->jur_person->close();
-    Form34->KeepingLayout();
-    Form34->Tag = 0;
 }
 
 void TForm60::DBGridEh1DblClick()

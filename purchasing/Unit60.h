@@ -20,7 +20,6 @@ public:
 
     Dataset *purchase_doc;
     // Lines of the request that a receipt order took or received (parameter id_purchase_doc).
-    Dataset *taken_lines;
 
     void Button1Click(); // add
     void Button2Click(); // change
@@ -33,7 +32,6 @@ public:
     Ui::TForm60 *ui() const { return m_ui.get(); }
 
 private:
-    int takenLines(int request);
 
     std::unique_ptr<Ui::TForm60> m_ui;
 };

@@ -27,30 +27,18 @@ TForm61::~TForm61() = default;
 
 void TForm61::Button3Click()
 {
-    Form34->ChooseTargets.set(61, [](Dataset *row) {
+    Form34->Choose(61, [](Dataset *row) {
         Form61->JurPersonId = row->field(QStringLiteral("id")).asInt();
         Form61->ui()->Edit1->setText(row->field(QStringLiteral("s_full_caption")).asString().trimmed());
     });
-    DataModule6->jur_person->open();
-    Form34->ChooseLayout(61);
-    Platform::showModal(Form34);
-    DataModule6->jur_person->close();
-    Form34->KeepingLayout();
-    Form34->Tag = 0;
 }
 
 void TForm61::Button5Click()
 {
-    Form5->ChooseTargets.set(61, [](Dataset *row) {
+    Form5->Choose(61, [](Dataset *row) {
         Form61->PersonId = row->field(QStringLiteral("id")).asInt();
         Form61->ui()->Edit2->setText(row->field(QStringLiteral("s_caption")).asString().trimmed());
     });
-    DataModule6->workers->open();
-    Form5->ChooseLayout(61);
-    Platform::showModal(Form5);
-    DataModule6->workers->close();
-    Form5->KeepingLayout();
-    Form5->Tag = 0;
 }
 
 void TForm61::Button1Click()

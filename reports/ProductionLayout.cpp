@@ -11,27 +11,19 @@ Layout detailed(const QString &name, const QString &title, const QString &sixthC
 {
     const auto C = Qt::AlignHCenter;
     const QString money = QStringLiteral("#0.00");
-    Layout l;
-    l.name = name;
-    l.title = ReportBands::title(title, 190);
-    l.pageHeader = ReportBands::captions(
+    Layout l = ReportBands::page(
+        name, title,
         {Element::label(0, 30, QStringLiteral("Изделие")), Element::label(30, 28, QStringLiteral("Операция")),
          Element::label(58, 26, QStringLiteral("Цвет")),
          Element::label(84, 32, QStringLiteral("Вид продукции")),
          Element::label(116, 13, QStringLiteral("Брак"), C), Element::label(129, 22, sixthCaption, C),
          Element::label(151, 17, QStringLiteral("Кол-во"), C),
          Element::label(168, 22, QStringLiteral("Сумма"), C)});
-    Group g;
-    g.key = key;
-    g.header.height = 7;
-    g.header.elements << groupCaption;
-    g.footer.height = 7;
-    g.footer.lineAbove = true;
-    g.footer.elements << Element::sum(116, 13, QStringLiteral("brk"))
-                      << Element::sum(129, 22, QStringLiteral("mass"), money)
-                      << Element::sum(151, 17, QStringLiteral("kolvo"))
-                      << Element::sum(168, 22, QStringLiteral("summa"), money);
-    l.groups << g;
+    l.groups << ReportBands::group(key, groupCaption,
+                                   {Element::sum(116, 13, QStringLiteral("brk")),
+                                    Element::sum(129, 22, QStringLiteral("mass"), money),
+                                    Element::sum(151, 17, QStringLiteral("kolvo")),
+                                    Element::sum(168, 22, QStringLiteral("summa"), money)});
     l.detail.height = 5;
     Element six = sixth;
     six.x = 129;
@@ -44,14 +36,11 @@ Layout detailed(const QString &name, const QString &title, const QString &sixthC
                       << Element::field(168, 22, QStringLiteral("summa"), C, QStringLiteral("#0.000"));
     l.sumFields = {QStringLiteral("brk"), QStringLiteral("mass"), QStringLiteral("kolvo"),
                    QStringLiteral("summa")};
-    l.summary.height = 8;
-    l.summary.lineAbove = true;
-    l.summary.elements << Element::label(64, 50, QStringLiteral("Итого:"), Qt::AlignRight, true)
-                       << Element::sum(116, 13, QStringLiteral("brk"))
-                       << Element::sum(129, 22, QStringLiteral("mass"))
-                       << Element::sum(151, 17, QStringLiteral("kolvo"))
-                       << Element::sum(168, 22, QStringLiteral("summa"), money);
-    l.pageFooter = ReportBands::pageFooter(190);
+    l.summary = ReportBands::summary(64, 50,
+                                     {Element::sum(116, 13, QStringLiteral("brk")),
+                                      Element::sum(129, 22, QStringLiteral("mass")),
+                                      Element::sum(151, 17, QStringLiteral("kolvo")),
+                                      Element::sum(168, 22, QStringLiteral("summa"), money)});
     return l;
 }
 

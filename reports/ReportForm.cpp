@@ -55,6 +55,44 @@ Band captions(const QList<Element> &elements)
     return b;
 }
 
+Layout page(const QString &name, const QString &title, const QList<Element> &captionElements)
+{
+    Layout l;
+    l.name = name;
+    l.title = ReportBands::title(title, 190);
+    l.pageHeader = captions(captionElements);
+    l.pageFooter = pageFooter(190);
+    return l;
+}
+
+Group group(std::function<QString(const Record &)> key, const Element &caption, const QList<Element> &totals,
+            double headerHeight, double footerHeight, bool ruled)
+{
+    Group g;
+    g.key = std::move(key);
+    g.header.height = headerHeight;
+    g.header.elements << caption;
+    g.footer.height = footerHeight;
+    g.footer.lineAbove = ruled;
+    g.footer.elements = totals;
+    return g;
+}
+
+Group worker(const QList<Element> &totals)
+{
+    return group([](const Record &r) { return r.text(QStringLiteral("w_id")); },
+                 Element::field(0, 190, QStringLiteral("fio"), Qt::AlignLeft, QString(), true), totals);
+}
+
+Band summary(double x, double width, const QList<Element> &totals)
+{
+    Band b;
+    b.height = 8;
+    b.lineAbove = true;
+    b.elements << Element::label(x, width, QStringLiteral("Итого:"), Qt::AlignRight, true) << totals;
+    return b;
+}
+
 } // namespace ReportBands
 
 namespace Reports {

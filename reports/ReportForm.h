@@ -46,6 +46,18 @@ Reports::Band title(const QString &text, double width);
 Reports::Band pageFooter(double width);
 // Captions over the columns, bold, with a rule below.
 Reports::Band captions(const QList<Reports::Element> &elements);
+// A production report on A4 across 190 mm: its name, the title, the column captions and the
+// page footer; the caller adds groups, detail and summary.
+Reports::Layout page(const QString &name, const QString &title, const QList<Reports::Element> &captions);
+// A group by `key` with its caption over its rows (a header of `headerHeight` mm) and its totals
+// under them (a footer of `footerHeight` mm, under a rule when `ruled`).
+Reports::Group group(std::function<QString(const Reports::Record &)> key, const Reports::Element &caption,
+                     const QList<Reports::Element> &totals, double headerHeight = 7, double footerHeight = 7,
+                     bool ruled = true);
+// The group of one worker (by his key, w_id): his name (fio) in bold over his rows.
+Reports::Group worker(const QList<Reports::Element> &totals);
+// The closing band under a rule: "Итого:" in bold, right-aligned in [x, x + width), and the totals.
+Reports::Band summary(double x, double width, const QList<Reports::Element> &totals);
 } // namespace ReportBands
 
 // Columns of the production reports.

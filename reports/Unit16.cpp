@@ -33,41 +33,28 @@ TForm16::TForm16(QObject *parent)
 Layout TForm16::layout() const
 {
     const auto C = Qt::AlignHCenter;
-    Layout l;
-    l.name = objectName();
-    l.title = ReportBands::title(QRLabel1, 190);
-    l.pageHeader = ReportBands::captions({Element::label(0, 40, QStringLiteral("Вид продукции")),
-                                          Element::label(40, 50, QStringLiteral("Операция"), C),
-                                          Element::label(90, 35, QStringLiteral("Цвет")),
-                                          Element::label(125, 30, QStringLiteral("Количество"), C),
-                                          Element::label(155, 35, QStringLiteral("Сумма"), C)});
-    Group worker;
-    worker.key = [](const Record &r) { return r.text(QStringLiteral("w_id")); };
-    worker.header.height = 7;
-    worker.header.elements << Element::field(0, 190, QStringLiteral("fio"), Qt::AlignLeft, QString(), true);
-    worker.footer.height = 7;
-    worker.footer.lineAbove = true;
-    worker.footer.elements << Element::label(90, 60, QStringLiteral("Итого по рабочему:"), Qt::AlignRight,
-                                             true)
-                           << Element::sum(155, 35, QStringLiteral("summa"), QStringLiteral("#0.00"));
-    Group item;
-    item.key = [](const Record &r) { return r.text(QStringLiteral("nom")); };
-    item.header.height = 6;
-    item.header.elements << Element::field(5, 185, QStringLiteral("nom"), Qt::AlignLeft, QString(), true);
-    item.footer.height = 6;
-    item.footer.elements << Element::sum(125, 30, QStringLiteral("kolvo"))
-                         << Element::sum(155, 35, QStringLiteral("summa"), QStringLiteral("#0.000"));
-    l.groups << worker << item;
+    Layout l = ReportBands::page(objectName(), QRLabel1,
+                                 {Element::label(0, 40, QStringLiteral("Вид продукции")),
+                                  Element::label(40, 50, QStringLiteral("Операция"), C),
+                                  Element::label(90, 35, QStringLiteral("Цвет")),
+                                  Element::label(125, 30, QStringLiteral("Количество"), C),
+                                  Element::label(155, 35, QStringLiteral("Сумма"), C)});
+    l.groups << ReportBands::worker(
+                    {Element::label(90, 60, QStringLiteral("Итого по рабочему:"), Qt::AlignRight, true),
+                     Element::sum(155, 35, QStringLiteral("summa"), QStringLiteral("#0.00"))})
+             << ReportBands::group(
+                    [](const Record &r) { return r.text(QStringLiteral("nom")); },
+                    Element::field(5, 185, QStringLiteral("nom"), Qt::AlignLeft, QString(), true),
+                    {Element::sum(125, 30, QStringLiteral("kolvo")),
+                     Element::sum(155, 35, QStringLiteral("summa"), QStringLiteral("#0.000"))},
+                    6, 6, false);
     l.detail.height = 5;
     l.detail.elements << Element::expr(0, 40, productKind) << Element::field(40, 50, QStringLiteral("vid"), C)
                       << Element::expr(90, 35, paintText)
                       << Element::field(125, 30, QStringLiteral("kolvo"), C)
                       << Element::field(155, 35, QStringLiteral("summa"), C, QStringLiteral("#0.000"));
     l.sumFields = {QStringLiteral("kolvo"), QStringLiteral("summa")};
-    l.summary.height = 8;
-    l.summary.lineAbove = true;
-    l.summary.elements << Element::label(90, 60, QStringLiteral("Итого:"), Qt::AlignRight, true)
-                       << Element::sum(155, 35, QStringLiteral("summa"), QStringLiteral("#0.00"));
-    l.pageFooter = ReportBands::pageFooter(190);
+    l.summary = ReportBands::summary(
+        90, 60, {Element::sum(155, 35, QStringLiteral("summa"), QStringLiteral("#0.00"))});
     return l;
 }

@@ -30,34 +30,25 @@ TForm17::TForm17(QObject *parent)
 Layout TForm17::layout() const
 {
     const auto C = Qt::AlignHCenter;
-    Layout l;
-    l.name = objectName();
-    l.title = ReportBands::title(QRLabel1, 190);
-    l.pageHeader = ReportBands::captions({Element::label(0, 40, QStringLiteral("Вид продукции")),
-                                          Element::label(40, 50, QStringLiteral("Операция"), C),
-                                          Element::label(90, 40, QStringLiteral("Цвет")),
-                                          Element::label(130, 30, QStringLiteral("Коробки"), C),
-                                          Element::label(160, 30, QStringLiteral("Количество"), C)});
-    Group item;
-    item.key = [](const Record &r) { return r.text(QStringLiteral("nom")); };
-    item.header.height = 7;
-    item.header.elements << Element::field(0, 190, QStringLiteral("nom"), Qt::AlignLeft, QString(), true);
-    item.footer.height = 6;
-    item.footer.lineAbove = true;
-    item.footer.elements << Element::sum(130, 30, QStringLiteral("mass"))
-                         << Element::sum(160, 30, QStringLiteral("kolvo"));
-    l.groups << item;
+    Layout l = ReportBands::page(objectName(), QRLabel1,
+                                 {Element::label(0, 40, QStringLiteral("Вид продукции")),
+                                  Element::label(40, 50, QStringLiteral("Операция"), C),
+                                  Element::label(90, 40, QStringLiteral("Цвет")),
+                                  Element::label(130, 30, QStringLiteral("Коробки"), C),
+                                  Element::label(160, 30, QStringLiteral("Количество"), C)});
+    l.groups << ReportBands::group(
+        [](const Record &r) { return r.text(QStringLiteral("nom")); },
+        Element::field(0, 190, QStringLiteral("nom"), Qt::AlignLeft, QString(), true),
+        {Element::sum(130, 30, QStringLiteral("mass")), Element::sum(160, 30, QStringLiteral("kolvo"))}, 7,
+        6);
     l.detail.height = 5;
     l.detail.elements << Element::expr(0, 40, productKind) << Element::field(40, 50, QStringLiteral("vid"), C)
                       << Element::expr(90, 40, paintText)
                       << Element::field(130, 30, QStringLiteral("mass"), C)
                       << Element::field(160, 30, QStringLiteral("kolvo"), C);
     l.sumFields = {QStringLiteral("mass"), QStringLiteral("kolvo")};
-    l.summary.height = 8;
-    l.summary.lineAbove = true;
-    l.summary.elements << Element::label(70, 50, QStringLiteral("Итого:"), Qt::AlignRight, true)
-                       << Element::sum(130, 30, QStringLiteral("mass"), QStringLiteral("#0"))
-                       << Element::sum(160, 30, QStringLiteral("kolvo"));
-    l.pageFooter = ReportBands::pageFooter(190);
+    l.summary = ReportBands::summary(70, 50,
+                                     {Element::sum(130, 30, QStringLiteral("mass"), QStringLiteral("#0")),
+                                      Element::sum(160, 30, QStringLiteral("kolvo"))});
     return l;
 }

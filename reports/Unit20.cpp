@@ -34,36 +34,24 @@ Layout TForm20::layout() const
 {
     const auto C = Qt::AlignHCenter;
     const QString money = QStringLiteral("#0.00");
-    Layout l;
-    l.name = objectName();
-    l.title = ReportBands::title(QRLabel1, 190);
-    l.pageHeader = ReportBands::captions({Element::label(0, 27, QStringLiteral("Изделие")),
-                                          Element::label(27, 25, QStringLiteral("Операция")),
-                                          Element::label(52, 22, QStringLiteral("Цвет")),
-                                          Element::label(74, 32, QStringLiteral("Вид продукции")),
-                                          Element::label(106, 12, QStringLiteral("Брак"), C),
-                                          Element::label(118, 22, QStringLiteral("Количество"), C),
-                                          Element::label(140, 25, QStringLiteral("Сумма"), C),
-                                          Element::label(165, 25, QStringLiteral("Премия"), C)});
-    Group worker;
-    worker.key = [](const Record &r) { return r.text(QStringLiteral("w_id")); };
-    worker.header.height = 7;
-    worker.header.elements << Element::field(0, 190, QStringLiteral("fio"), Qt::AlignLeft, QString(), true);
-    worker.footer.height = 7;
-    worker.footer.lineAbove = true;
-    worker.footer.elements << Element::label(27, 25, QStringLiteral("Итог:"), Qt::AlignRight, true)
-                           << Element::sumExpr(
-                                  54, 20,
-                                  [](const Sums &s) {
-                                      return s.sum(QStringLiteral("summa")) +
-                                             s.sum(QStringLiteral("s_prize"));
-                                  },
-                                  money, Qt::AlignLeft)
-                           << Element::sum(106, 12, QStringLiteral("brk"))
-                           << Element::sum(118, 22, QStringLiteral("kolvo"))
-                           << Element::sum(140, 25, QStringLiteral("summa"), money)
-                           << Element::sum(165, 25, QStringLiteral("s_prize"), money);
-    l.groups << worker;
+    Layout l = ReportBands::page(objectName(), QRLabel1,
+                                 {Element::label(0, 27, QStringLiteral("Изделие")),
+                                  Element::label(27, 25, QStringLiteral("Операция")),
+                                  Element::label(52, 22, QStringLiteral("Цвет")),
+                                  Element::label(74, 32, QStringLiteral("Вид продукции")),
+                                  Element::label(106, 12, QStringLiteral("Брак"), C),
+                                  Element::label(118, 22, QStringLiteral("Количество"), C),
+                                  Element::label(140, 25, QStringLiteral("Сумма"), C),
+                                  Element::label(165, 25, QStringLiteral("Премия"), C)});
+    const auto earned = [](const Sums &s) {
+        return s.sum(QStringLiteral("summa")) + s.sum(QStringLiteral("s_prize"));
+    };
+    l.groups << ReportBands::worker({Element::label(27, 25, QStringLiteral("Итог:"), Qt::AlignRight, true),
+                                     Element::sumExpr(54, 20, earned, money, Qt::AlignLeft),
+                                     Element::sum(106, 12, QStringLiteral("brk")),
+                                     Element::sum(118, 22, QStringLiteral("kolvo")),
+                                     Element::sum(140, 25, QStringLiteral("summa"), money),
+                                     Element::sum(165, 25, QStringLiteral("s_prize"), money)});
     l.detail.height = 5;
     l.detail.elements << Element::field(0, 27, QStringLiteral("marka"))
                       << Element::field(27, 25, QStringLiteral("vid")) << Element::expr(52, 22, paintText)
@@ -74,12 +62,9 @@ Layout TForm20::layout() const
                       << Element::field(165, 25, QStringLiteral("s_prize"), C, money);
     l.sumFields = {QStringLiteral("brk"), QStringLiteral("kolvo"), QStringLiteral("summa"),
                    QStringLiteral("s_prize")};
-    l.summary.height = 8;
-    l.summary.lineAbove = true;
-    l.summary.elements << Element::label(52, 50, QStringLiteral("Итого:"), Qt::AlignRight, true)
-                       << Element::sum(106, 12, QStringLiteral("brk"))
-                       << Element::sum(118, 22, QStringLiteral("kolvo"))
-                       << Element::sum(140, 25, QStringLiteral("summa"), money);
-    l.pageFooter = ReportBands::pageFooter(190);
+    l.summary = ReportBands::summary(52, 50,
+                                     {Element::sum(106, 12, QStringLiteral("brk")),
+                                      Element::sum(118, 22, QStringLiteral("kolvo")),
+                                      Element::sum(140, 25, QStringLiteral("summa"), money)});
     return l;
 }

@@ -1,6 +1,5 @@
 #include "requests/Unit41.h"
 
-#include "data/Action.h"
 #include "data/Unit6.h"
 #include "requests/Unit42.h"
 #include "requests/Unit43.h"
@@ -21,10 +20,6 @@ const int CellButtonColumn = 7;
 TForm41::TForm41(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::TForm41>())
 {
     m_ui->setupUi(this);
-    cnt_order_in = new Dataset(DataModule6->ADO_DB, QStringLiteral("cnt_order_in"),
-                               QStringLiteral("select count(as2.id) as cnt from mnf_app.app_spec as2  where "
-                                              "as2.id_app_doc  = :id_app_doc and as2.state !=0 "),
-                               this);
     DBGrid *grid = m_ui->DBGridEh1;
     grid->setDataset(DataModule6->app_doc);
     DBGrid::Column button;
@@ -51,16 +46,6 @@ TForm41::TForm41(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
 }
 
 TForm41::~TForm41() = default;
-
-int TForm41::acceptedLines(int request)
-{
-    cnt_order_in->close();
-    cnt_order_in->setParam(QStringLiteral("id_app_doc"), request);
-    cnt_order_in->open();
-    const int count = cnt_order_in->field(QStringLiteral("cnt")).asInt();
-    cnt_order_in->close();
-    return count;
-}
 
 void TForm41::Button1Click()
 {
@@ -102,39 +87,16 @@ void TForm41::Button2Click()
 
 void TForm41::Button3Click()
 {
-    Dataset *ds = DataModule6->app_doc;
-    const int id = Catalog::currentId(ds);
-    if (id == 0)
-        return;
-    const QString refusal =
-        QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно.");
-    if (acceptedLines(id) > 0) {
-        Platform::showError(refusal);
-        return;
-    }
-    const int recNo = ds->recNo();
-    if (!Platform::askDelete(QStringLiteral("Удалить заявку (будут удалены все строки спецификации)?")))
-        return;
-    bool refused = false;
-    {
-        Action action(DataModule6->ADO_DB);
-        // The lines still being drawn up go first, locked; a line another workstation accepted
-        // after the question stays, and so does the request.
-        DataModule6->cmd_all->execute(QStringLiteral("delete from mnf_app.app_spec where id_app_doc=") +
-                                      QString::number(id) + QStringLiteral(" and state=0"));
-        refused = acceptedLines(id) > 0;
-        if (!refused) {
-            // The server removes the shipping counters with the request.
-            DataModule6->cmd_all->execute(QStringLiteral("delete from mnf_app.app_doc where id=") +
-                                          QString::number(id));
-            action.commit();
-        }
-    }
-    if (refused) {
-        Platform::showError(refusal);
-        return;
-    }
-    Catalog::reopenAt(ds, recNo);
+    // The lines still being drawn up go first; a line another workstation accepted after the
+    // question keeps the request. The server removes the shipping counters with the request.
+    Catalog::deleteDocument(
+        DataModule6->app_doc,
+        {QStringLiteral("Удалить заявку (будут удалены все строки спецификации)?"),
+         QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно."),
+         QStringLiteral(
+             R"SQL(select count(as2.id) from mnf_app.app_spec as2 where as2.id_app_doc = %1 and as2.state != 0)SQL"),
+         QString(), QStringLiteral("delete from mnf_app.app_spec where id_app_doc=%1 and state=0"),
+         QStringLiteral("delete from mnf_app.app_doc where id=%1")});
 }
 
 void TForm41::DBGridEh1DblClick()

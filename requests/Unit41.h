@@ -19,7 +19,6 @@ public:
     ~TForm41() override;
 
     // Lines of a request that are no longer being drawn up (parameter id_app_doc).
-    Dataset *cnt_order_in;
 
     void Button1Click(); // add
     void Button2Click(); // change
@@ -30,7 +29,6 @@ public:
     Ui::TForm41 *ui() const { return m_ui.get(); }
 
 private:
-    int acceptedLines(int request);
 
     std::unique_ptr<Ui::TForm41> m_ui;
 };

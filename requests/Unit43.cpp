@@ -31,36 +31,24 @@ TForm43::~TForm43() = default;
 
 void TForm43::Button3Click()
 {
-    Form34->ChooseTargets.set(43, [](Dataset *row) {
+    Form34->Choose(43, [](Dataset *row) {
         const int id = row->field(QStringLiteral("id")).asInt();
         if (id != Form43->JurPersonId)
             Form43->JurPersonId = id;
         if (Form43->JurPersonId != 0)
             Form43->ui()->Edit1->setText(row->field(QStringLiteral("s_full_caption")).asString().trimmed());
     });
-    DataModule6->jur_person->open();
-    Form34->ChooseLayout(43);
-    Platform::showModal(Form34);
-    DataModule6->jur_person->close();
-    Form34->KeepingLayout();
-    Form34->Tag = 0;
 }
 
 void TForm43::Button5Click()
 {
-    Form5->ChooseTargets.set(43, [](Dataset *row) {
+    Form5->Choose(43, [](Dataset *row) {
         const int id = row->field(QStringLiteral("id")).asInt();
         if (id != Form43->PersonId)
             Form43->PersonId = id;
         if (Form43->PersonId != 0)
             Form43->ui()->Edit2->setText(row->field(QStringLiteral("s_caption")).asString().trimmed());
     });
-    DataModule6->workers->open();
-    Form5->ChooseLayout(43);
-    Platform::showModal(Form5);
-    DataModule6->workers->close();
-    Form5->KeepingLayout();
-    Form5->Tag = 0;
 }
 
 void TForm43::Button1Click()

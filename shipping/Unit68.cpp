@@ -23,30 +23,18 @@ TForm68::~TForm68() = default;
 
 void TForm68::Button3Click()
 {
-    Form34->ChooseTargets.set(68, [](Dataset *row) {
+    Form34->Choose(68, [](Dataset *row) {
         Form68->JurPersonId = row->field(QStringLiteral("id")).asInt();
         Form68->ui()->Edit1->setText(row->field(QStringLiteral("s_full_caption")).asString().trimmed());
     });
-    DataModule6->jur_person->open();
-    Form34->ChooseLayout(68);
-    Platform::showModal(Form34);
-    DataModule6->jur_person->close();
-    Form34->KeepingLayout();
-    Form34->Tag = 0;
 }
 
 void TForm68::Button5Click()
 {
-    Form5->ChooseTargets.set(68, [](Dataset *row) {
+    Form5->Choose(68, [](Dataset *row) {
         Form68->PersonId = row->field(QStringLiteral("id")).asInt();
         Form68->ui()->Edit2->setText(row->field(QStringLiteral("s_caption")).asString().trimmed());
     });
-    DataModule6->workers->open();
-    Form5->ChooseLayout(68);
-    Platform::showModal(Form5);
-    DataModule6->workers->close();
-    Form5->KeepingLayout();
-    Form5->Tag = 0;
 }
 
 void TForm68::Button1Click()

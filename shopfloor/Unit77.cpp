@@ -69,16 +69,10 @@ void TForm77::showSum()
 
 void TForm77::Button2Click()
 {
-    Form5->ChooseTargets.set(77, [](Dataset *row) {
+    Form5->Choose(77, [](Dataset *row) {
         Form77->WorkerId = row->field(QStringLiteral("id")).asInt();
         Form77->ui()->Edit1->setText(row->field(QStringLiteral("s_caption")).asString().trimmed());
     });
-    DataModule6->workers->open();
-    Form5->ChooseLayout(77);
-    Platform::showModal(Form5);
-    DataModule6->workers->close();
-    Form5->KeepingLayout();
-    Form5->Tag = 0;
 }
 
 void TForm77::Button3Click()

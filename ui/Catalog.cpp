@@ -5,6 +5,7 @@
 #include "data/Dataset.h"
 #include "data/DbError.h"
 #include "data/Numbers.h"
+#include "data/ResultSet.h"
 #include "data/Unit6.h"
 #include "ui/Controls.h"
 #include "ui/Platform.h"
@@ -138,6 +139,46 @@ bool deleteCurrent(Dataset *dataset, const QString &table)
     action.commit();
     reopenAt(dataset, recNo);
     return true;
+}
+
+namespace {
+
+qint64 countOf(const QString &sql, int id)
+{
+    const std::unique_ptr<ResultSet> r = DataModule6->ADO_DB->query(sql.arg(id));
+    return r->rowCount() > 0 ? r->text(0, 0).toLongLong() : 0;
+}
+
+} // namespace
+
+void deleteDocument(Dataset *dataset, const DocumentDeletion &deletion)
+{
+    const int id = currentId(dataset);
+    if (id == 0)
+        return;
+    if (countOf(deletion.keptSql, id) > 0) {
+        Platform::showError(deletion.refusal);
+        return;
+    }
+    const int recNo = dataset->recNo();
+    if (!Platform::askDelete(deletion.question))
+        return;
+    bool refused = false;
+    {
+        Action action(DataModule6->ADO_DB);
+        if (!deletion.lockSql.isEmpty())
+            DataModule6->ADO_DB->query(deletion.lockSql.arg(id));
+        if (!deletion.linesSql.isEmpty())
+            DataModule6->cmd_all->execute(deletion.linesSql.arg(id));
+        refused = countOf(deletion.keptSql, id) > 0;
+        if (!refused) {
+            DataModule6->cmd_all->execute(deletion.deleteSql.arg(id));
+            action.commit();
+        }
+    }
+    if (refused)
+        Platform::showError(deletion.refusal);
+    reopenAt(dataset, recNo);
 }
 
 void ChooseTargets::choose(QDialog *list, int tag, Dataset *row) const

@@ -44,6 +44,24 @@ void installSearchKeys(QLineEdit *box, Dataset *dataset, bool consumeAll);
 // past the end). An empty list does nothing. Returns true when a row was deleted.
 bool deleteCurrent(Dataset *dataset, const QString &table);
 
+// A register's document that goes with its lines, unless some of them were taken further
+// (accepted, received, taken into another document). Every statement gets the id as %1.
+struct DocumentDeletion
+{
+    QString question; // asked before anything is written
+    QString refusal;  // shown when a line keeps the document
+    QString keptSql;  // counts the lines that keep it
+    QString lockSql;  // optional: takes the document's row first
+    QString linesSql; // optional: deletes the lines that go before the document
+    QString deleteSql;
+};
+
+// Deletes the register's current document: refuses when a line keeps it, asks, then in one
+// action takes the row, deletes the free lines, counts again (another workstation may have
+// taken a line after the question) and deletes the document, or rolls back and refuses.
+// Reopens the register at the same record number.
+void deleteDocument(Dataset *dataset, const DocumentDeletion &deletion);
+
 // Closes and reopens the dataset, then returns to the record number (clamped).
 void reopenAt(Dataset *dataset, int recNo);
 

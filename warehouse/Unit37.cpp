@@ -1,12 +1,12 @@
 #include "warehouse/Unit37.h"
 
-#include "data/Action.h"
 #include "data/Unit6.h"
 #include "ui/Catalog.h"
 #include "ui/Platform.h"
 #include "ui_Unit37.h"
 #include "ui_Unit38.h"
 #include "ui_Unit39.h"
+#include "warehouse/ReceiptOrders.h"
 #include "warehouse/Unit38.h"
 #include "warehouse/Unit39.h"
 
@@ -25,19 +25,11 @@ const QPair<QString, QString> TitleSorts[] = {
     {QStringLiteral("dep_caption ASC, date_in DESC"), QStringLiteral("dep_caption, date_in DESC")},
 };
 
-const QString RefusalAccepted =
-    QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно.");
-
 } // namespace
 
 TForm37::TForm37(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::TForm37>())
 {
     m_ui->setupUi(this);
-    cnt_order_in = new Dataset(DataModule6->ADO_DB, QStringLiteral("cnt_order_in"),
-                               QStringLiteral(R"SQL(select count(si.id) as cnt
-from stk_stocks.spec_in si
-where si.id_stock_in = :id_stock_in and si.accept=true)SQL"),
-                               this);
     DBGrid *grid = m_ui->DBGridEh1;
     grid->setDataset(DataModule6->stock_in);
     DBGrid::Column button;
@@ -123,45 +115,8 @@ void TForm37::Button2Click()
 
 void TForm37::Button3Click()
 {
-    Dataset *ds = DataModule6->stock_in;
-    const int id = Catalog::currentId(ds);
-    if (id == 0)
-        return;
-    cnt_order_in->close();
-    cnt_order_in->setParam(QStringLiteral("id_stock_in"), id);
-    cnt_order_in->open();
-    const qint64 accepted = cnt_order_in->field(QStringLiteral("cnt")).asInteger();
-    cnt_order_in->close();
-    if (accepted != 0) {
-        Platform::showError(RefusalAccepted);
-        return;
-    }
-    const int recNo = ds->recNo();
-    if (!Platform::askDelete(QStringLiteral("Удалить ордер (будут удалены все строки спецификации)?")))
-        return;
-    bool refused = false;
-    {
-        Action action(DataModule6->ADO_DB);
-        // The order is locked, then its lines counted again: a line accepted on another workstation
-        // after the question keeps the order. An acceptance locks the order before its line, so
-        // taking the order first keeps the two from waiting for each other.
-        DataModule6->ADO_DB->query(
-            QStringLiteral("select id from stk_stocks.stock_in where id=%1 for update").arg(id));
-        const std::unique_ptr<ResultSet> lines = DataModule6->ADO_DB->query(
-            QStringLiteral(
-                R"SQL(select count(*) from stk_stocks.spec_in si where si.id_stock_in = %1 and si.accept)SQL")
-                .arg(id));
-        refused = lines->rowCount() > 0 && lines->raw(0, 0).toByteArray().toLongLong() > 0;
-        if (!refused) {
-            // The server removes the order's lines with it.
-            DataModule6->cmd_all->execute(QStringLiteral("delete from stk_stocks.stock_in where id=") +
-                                          QString::number(id));
-            action.commit();
-        }
-    }
-    if (refused)
-        Platform::showError(RefusalAccepted);
-    Catalog::reopenAt(ds, recNo);
+    ReceiptOrders::deleteCurrent(DataModule6->stock_in,
+                                 QStringLiteral("Удалить ордер (будут удалены все строки спецификации)?"));
 }
 
 void TForm37::DBGridEh1DblClick()

@@ -19,7 +19,6 @@ public:
     ~TForm37() override;
 
     // Accepted lines of an order (parameter id_stock_in).
-    Dataset *cnt_order_in;
 
     void Button1Click(); // add
     void Button2Click(); // change

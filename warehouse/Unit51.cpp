@@ -1,11 +1,11 @@
 #include "warehouse/Unit51.h"
 
-#include "data/Action.h"
 #include "data/Unit6.h"
 #include "ui/Catalog.h"
 #include "ui/Platform.h"
 #include "ui_Unit51.h"
 #include "ui_Unit54.h"
+#include "warehouse/ReceiptOrders.h"
 #include "warehouse/Unit53.h"
 #include "warehouse/Unit54.h"
 
@@ -14,9 +14,6 @@ TForm51 *Form51 = nullptr;
 namespace {
 
 const int CellButtonColumn = 4;
-
-const QString RefusalAccepted =
-    QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно.");
 
 } // namespace
 
@@ -30,11 +27,6 @@ from stk_stocks.stock_in si, cmn_department.department d, cmn_department.departm
 where si.id_department = d.id and si.id_jur_pers = d1.id and (d."type" =0 or d."type" =1)
 order by si.id DESC)SQL"),
                     this);
-    cnt_order_in = new Dataset(DataModule6->ADO_DB, QStringLiteral("cnt_order_in"),
-                               QStringLiteral(R"SQL(select count(si.id) as cnt
-from stk_stocks.spec_in si
-where si.id_stock_in = :id_stock_in and si.accept=true)SQL"),
-                               this);
     DBGrid *grid = m_ui->DBGridEh1;
     grid->setDataset(stock_in);
     DBGrid::Column button;
@@ -74,38 +66,7 @@ void TForm51::Button1Click()
 
 void TForm51::Button3Click()
 {
-    const int id = Catalog::currentId(stock_in);
-    if (id == 0)
-        return;
-    cnt_order_in->close();
-    cnt_order_in->setParam(QStringLiteral("id_stock_in"), id);
-    cnt_order_in->open();
-    const qint64 accepted = cnt_order_in->field(QStringLiteral("cnt")).asInteger();
-    cnt_order_in->close();
-    if (accepted != 0) {
-        Platform::showError(RefusalAccepted);
-        return;
-    }
-    const int recNo = stock_in->recNo();
-    if (!Platform::askDelete(QStringLiteral("Удалить заявку?")))
-        return;
-    bool refused = false;
-    {
-        Action action(DataModule6->ADO_DB);
-        // Only an order still without lines goes: one received meanwhile on another workstation stays.
-        refused =
-            DataModule6->cmd_all->execute(
-                QStringLiteral(
-                    R"SQL(delete from stk_stocks.stock_in where id=%1 and not exists (select 1 from stk_stocks.spec_in si where si.id_stock_in = %1))SQL")
-                    .arg(id)) == 0 &&
-            DataModule6->ADO_DB
-                    ->query(QStringLiteral("select id from stk_stocks.stock_in where id=%1").arg(id))
-                    ->rowCount() > 0;
-        action.commit();
-    }
-    if (refused)
-        Platform::showError(RefusalAccepted);
-    Catalog::reopenAt(stock_in, recNo);
+    ReceiptOrders::deleteCurrent(stock_in, QStringLiteral("Удалить заявку?"));
 }
 
 void TForm51::DBGridEh1DblClick()

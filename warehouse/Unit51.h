@@ -20,7 +20,6 @@ public:
 
     Dataset *stock_in;
     // Accepted lines of an order (parameter id_stock_in).
-    Dataset *cnt_order_in;
 
     void Button1Click(); // add
     void Button3Click(); // delete

@@ -105,18 +105,11 @@ int drawnUpRequest()
     return request;
 }
 
-// Runs `inRegister` with the register shown from the main menu.
-void withRegister(const std::function<void(Ui::TForm60 *)> &inRegister)
-{
-    withPurchaseRegister(inRegister);
-    QVERIFY(!Form60->purchase_doc->active());
-}
-
 // Runs `inLines` with the request's lines shown by a double click in the register; the window is
 // closed by "Выход" afterwards unless `inLines` closed it.
 void withLines(int request, const std::function<void(Ui::TForm62 *)> &inLines)
 {
-    withRegister([&](Ui::TForm60 *reg) {
+    withPurchaseRegister([&](Ui::TForm60 *reg) {
         QVERIFY(Form60->purchase_doc->locate(QStringLiteral("id"), request));
         Platform::Testing::onModal(QStringLiteral("TForm62"), [&](QDialog *d) {
             inLines(Form62->ui());
@@ -271,7 +264,7 @@ private Q_SLOTS:
             value(QStringLiteral("select id from stk_purchase.purchase_doc where is_ai=1")).toInt();
         QCOMPARE(linesOf(request), QStringLiteral("1/120.5/120.5/0/0/false 1/40/40/0/0/false"));
 
-        withRegister([&](Ui::TForm60 *reg) {
+        withPurchaseRegister([&](Ui::TForm60 *reg) {
             Dataset *ds = Form60->purchase_doc;
             QVERIFY(ds->locate(QStringLiteral("id"), request));
             QCOMPARE(ds->field(QStringLiteral("s_state")).asString(), QStringLiteral("Оформление"));
@@ -322,7 +315,7 @@ private Q_SLOTS:
         QCOMPARE(requestState(request), 1);
         QCOMPARE(linesOf(request), QStringLiteral("1/120.5/120.5/90.5/1/false 1/40/40/90.5/1/false"));
         // A request sent to purchase opens read-only.
-        withRegister([&](Ui::TForm60 *reg) {
+        withPurchaseRegister([&](Ui::TForm60 *reg) {
             QVERIFY(Form60->purchase_doc->locate(QStringLiteral("id"), request));
             QCOMPARE(Form60->purchase_doc->field(QStringLiteral("s_state")).asString(),
                      QStringLiteral("Закупка"));
@@ -377,7 +370,7 @@ private Q_SLOTS:
         QCOMPARE(value(onHand), QStringLiteral("1620.5"));
         QCOMPARE(linesOf(request), QStringLiteral("1/120.5/120.5/90.5/2/true 1/40/40/90.5/2/false"));
         QCOMPARE(requestState(request), 2);
-        withRegister([&](Ui::TForm60 *reg) {
+        withPurchaseRegister([&](Ui::TForm60 *reg) {
             QVERIFY(Form60->purchase_doc->locate(QStringLiteral("id"), request));
             QCOMPARE(Form60->purchase_doc->field(QStringLiteral("s_state")).asString(),
                      QStringLiteral("Готово"));
@@ -439,7 +432,7 @@ private Q_SLOTS:
     {
         const int request = drawnUpRequest();
         const int other = drawnUpRequest();
-        withRegister([&](Ui::TForm60 *reg) {
+        withPurchaseRegister([&](Ui::TForm60 *reg) {
             Dataset *ds = Form60->purchase_doc;
             QVERIFY(ds->locate(QStringLiteral("id"), request));
             const int recNo = ds->recNo();
@@ -729,7 +722,7 @@ private Q_SLOTS:
 
     void header()
     {
-        withRegister([](Ui::TForm60 *reg) {
+        withPurchaseRegister([](Ui::TForm60 *reg) {
             Platform::Testing::onModal(QStringLiteral("TForm61"), [](QDialog *d) {
                 Ui::TForm61 *card = Form61->ui();
                 QCOMPARE(Form61->Tag, 1);
@@ -829,7 +822,7 @@ private Q_SLOTS:
         if (!setup.isEmpty())
             SQL_EXEC(setup);
         const QString lines = linesOf(request);
-        withRegister([&](Ui::TForm60 *reg) {
+        withPurchaseRegister([&](Ui::TForm60 *reg) {
             QVERIFY(Form60->purchase_doc->locate(QStringLiteral("id"), request));
             if (deleted)
                 Platform::Testing::answerNext(QMessageBox::Yes);
@@ -897,7 +890,7 @@ private Q_SLOTS:
     // The demo's automatic request (still drawn up) and hand-made one (sent to purchase).
     void demoPurchasing()
     {
-        withRegister([](Ui::TForm60 *) {
+        withPurchaseRegister([](Ui::TForm60 *) {
             Dataset *ds = Form60->purchase_doc;
             QCOMPARE(Fixture::column(ds, "id"), QStringList({"1", "3", "2"}));
             QCOMPARE(Fixture::column(ds, "s_state"), QStringList({"Закупка", "Закупка", "Оформление"}));

@@ -59,28 +59,6 @@ QString shipsOf(int request)
         .toString();
 }
 
-// Runs `inRegister` with the register shown from the main menu.
-void withRegister(const std::function<void(Ui::TForm41 *)> &inRegister)
-{
-    const int shown = Platform::Testing::shownModals().count(QStringLiteral("TForm41"));
-    withRequestRegister(inRegister);
-    QCOMPARE(Platform::Testing::shownModals().count(QStringLiteral("TForm41")), shown + 1);
-    // The menu closes what it opened.
-    QVERIFY(!DataModule6->app_doc->active());
-    QVERIFY(!DataModule6->stock->active());
-}
-
-// Runs `inLines` with the lines of the request shown by a double click in the register.
-void withLines(int request, const std::function<void(Ui::TForm42 *)> &inLines)
-{
-    withRegister([&](Ui::TForm41 *) {
-        const int shown = Platform::Testing::shownModals().count(QStringLiteral("TForm42"));
-        openRequestLines(request, inLines);
-        QCOMPARE(Platform::Testing::shownModals().count(QStringLiteral("TForm42")), shown + 1);
-        QVERIFY(!Form42->app_spec->active());
-    });
-}
-
 void chooseContractor(const QString &fullCaption)
 {
     Platform::Testing::onModal(QStringLiteral("TForm34"), [=](QDialog *) {
@@ -153,7 +131,7 @@ private Q_SLOTS:
         QAction *item = Form1->item(QStringLiteral("N17"));
         QVERIFY(item->isEnabled());
         Form41->ui()->Button1->setVisible(false);
-        withRegister([](Ui::TForm41 *reg) {
+        withRequestRegister([](Ui::TForm41 *reg) {
             QCOMPARE(Form41->Tag, 0);
             QVERIFY(reg->Button1->isVisible() && reg->Button3->isVisible());
             Dataset *ds = DataModule6->app_doc;
@@ -185,7 +163,7 @@ private Q_SLOTS:
     void newRequestWithThreeLines()
     {
         int request = 0;
-        withRegister([&](Ui::TForm41 *reg) {
+        withRequestRegister([&](Ui::TForm41 *reg) {
             Platform::Testing::onModal(QStringLiteral("TForm43"), [&](QDialog *) {
                 Ui::TForm43 *card = Form43->ui();
                 QCOMPARE(Form43->Tag, 1);
@@ -295,7 +273,7 @@ private Q_SLOTS:
 
     void headerCardNeedsCustomerAndEmployee()
     {
-        withRegister([](Ui::TForm41 *reg) {
+        withRequestRegister([](Ui::TForm41 *reg) {
             Platform::Testing::onModal(QStringLiteral("TForm43"), [](QDialog *d) {
                 Ui::TForm43 *card = Form43->ui();
                 card->Button1->click();
@@ -319,7 +297,7 @@ private Q_SLOTS:
 
     void changeHeaderKeepsItsRow()
     {
-        withRegister([](Ui::TForm41 *reg) {
+        withRequestRegister([](Ui::TForm41 *reg) {
             Dataset *ds = DataModule6->app_doc;
             QVERIFY(ds->locate(QStringLiteral("id"), 1));
             Platform::Testing::onModal(QStringLiteral("TForm43"), [](QDialog *) {
@@ -369,7 +347,7 @@ private Q_SLOTS:
         QFETCH(int, button);
         QFETCH(QDate, out);
         QFETCH(bool, written);
-        withRegister([&](Ui::TForm41 *reg) {
+        withRequestRegister([&](Ui::TForm41 *reg) {
             QVERIFY(DataModule6->app_doc->locate(QStringLiteral("id"), 1));
             Platform::Testing::onModal(QStringLiteral("TForm43"), [&](QDialog *d) {
                 Ui::TForm43 *card = Form43->ui();
@@ -413,7 +391,7 @@ private Q_SLOTS:
                 .toString();
         };
         const QString before = header();
-        withRegister([&](Ui::TForm41 *reg) {
+        withRequestRegister([&](Ui::TForm41 *reg) {
             QVERIFY(DataModule6->app_doc->locate(QStringLiteral("id"), 1));
             Platform::Testing::onModal(QStringLiteral("TForm43"), [&](QDialog *d) {
                 Ui::TForm43 *card = Form43->ui();
@@ -437,7 +415,7 @@ private Q_SLOTS:
     {
         SQL_EXEC(QStringLiteral("update mnf_app.app_doc set state=1 where id=2"));
         SQL_EXEC(QStringLiteral("update mnf_app.app_spec set state=5 where id_app_doc=2"));
-        withRegister([](Ui::TForm41 *reg) {
+        withRequestRegister([](Ui::TForm41 *reg) {
             Dataset *ds = DataModule6->app_doc;
             QVERIFY(ds->locate(QStringLiteral("id"), 2));
             QCOMPARE(ds->field(QStringLiteral("s_state")).asString(), QStringLiteral("Отгружено"));
@@ -490,7 +468,7 @@ private Q_SLOTS:
         if (!setup.isEmpty())
             SQL_EXEC(setup);
         const QString before = linesOf(request);
-        withRegister([&](Ui::TForm41 *reg) {
+        withRequestRegister([&](Ui::TForm41 *reg) {
             Dataset *ds = DataModule6->app_doc;
             QVERIFY(ds->locate(QStringLiteral("id"), request));
             const int recNo = ds->recNo();
@@ -620,7 +598,7 @@ private Q_SLOTS:
             "insert into mnf_app.app_spec_ship(id_app_doc, id_ii, id_ral, cnt) values (1, 9, 0, 10)"));
         const QString lines = linesOf(1), ships = shipsOf(1);
         bool closed = true;
-        withLines(1, [&](Ui::TForm42 *list) {
+        withRequestLines(1, [&](Ui::TForm42 *list) {
             expectLineCard({item, ral, count, price}, &closed);
             list->Button1->click();
         });
@@ -635,7 +613,7 @@ private Q_SLOTS:
     void largestCountIsListedEverywhere()
     {
         bool closed = false;
-        withLines(2, [&](Ui::TForm42 *list) {
+        withRequestLines(2, [&](Ui::TForm42 *list) {
             expectLineCard({QStringLiteral("Стойка стеллажа С-2000"), QStringLiteral("RAL 9016"),
                             QStringLiteral("49999999999,99994"), QStringLiteral("99999999999,9999")},
                            &closed);
@@ -681,7 +659,7 @@ private Q_SLOTS:
     void itemListOffersOnlyItemsWithAProcess()
     {
         const QString kept = DataModule6->inventory_items->sql();
-        withLines(2, [](Ui::TForm42 *list) {
+        withRequestLines(2, [](Ui::TForm42 *list) {
             Platform::Testing::onModal(QStringLiteral("TForm44"), [](QDialog *) {
                 Platform::Testing::onModal(QStringLiteral("TForm3"), [](QDialog *d) {
                     Ui::TForm3 *items = Form3->ui();
@@ -743,7 +721,7 @@ private Q_SLOTS:
         QFETCH(bool, asked);
         QFETCH(bool, written);
         bool closed = false;
-        withLines(2, [&](Ui::TForm42 *list) {
+        withRequestLines(2, [&](Ui::TForm42 *list) {
             if (asked)
                 Platform::Testing::answerNext(answer);
             expectLineCard(
@@ -766,7 +744,7 @@ private Q_SLOTS:
 
     void changeLine()
     {
-        withLines(1, [](Ui::TForm42 *list) {
+        withRequestLines(1, [](Ui::TForm42 *list) {
             Dataset *groups = Form42->app_spec;
             QCOMPARE(Fixture::column(groups, "ii_s_caption"),
                      QStringList({"Кронштейн КР-1", "Стойка стеллажа С-2000"}));
@@ -842,7 +820,7 @@ private Q_SLOTS:
                                 "insert into mnf_app.app_spec_ship(id_app_doc, id_ii, id_ral, cnt) values "
                                 "(1, 11, 6, 5)"));
         bool closed = false;
-        withLines(1, [&](Ui::TForm42 *list) {
+        withRequestLines(1, [&](Ui::TForm42 *list) {
             Dataset *groups = Form42->app_spec;
             QVERIFY(groups->locate(QStringLiteral("price"), 350));
             QCOMPARE(groups->field(QStringLiteral("cnt")).asString(), QStringLiteral("120"));
@@ -891,7 +869,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         SQL_EXEC(setup);
         const QString lines = linesOf(1), ships = shipsOf(1);
-        withLines(1, [&](Ui::TForm42 *list) {
+        withRequestLines(1, [&](Ui::TForm42 *list) {
             Dataset *groups = Form42->app_spec;
             QVERIFY(groups->locate(QStringLiteral("price"), 350));
             (button == 2 ? list->Button2 : list->Button3)->click();
@@ -904,7 +882,7 @@ private Q_SLOTS:
 
     void acceptedMeanwhileIsNotRewritten()
     {
-        withLines(1, [](Ui::TForm42 *list) {
+        withRequestLines(1, [](Ui::TForm42 *list) {
             Form42->app_spec->setRecNo(1);
             Platform::Testing::onModal(QStringLiteral("TForm44"), [](QDialog *d) {
                 // The storekeeper releases the material while the card is open.
@@ -931,7 +909,7 @@ private Q_SLOTS:
     {
         QFETCH(int, button);
         bool closed = true;
-        withLines(2, [&](Ui::TForm42 *list) {
+        withRequestLines(2, [&](Ui::TForm42 *list) {
             // Another workstation adds the bracket in RAL 7024 once this card has made its check.
             bool added = false;
             const auto hook = connect(Form44->cnt_ii, &Dataset::reset, this, [&] {
@@ -998,7 +976,7 @@ private Q_SLOTS:
         SQL_EXEC(QStringLiteral("update cmn_inventory_items.inventory_items set cost_price=400 where id=11"));
         SQL_EXEC(QStringLiteral("update cmn_inventory_items.inventory_items set cost_price=700 where id=12"));
         bool closed = false;
-        withLines(1, [&](Ui::TForm42 *list) {
+        withRequestLines(1, [&](Ui::TForm42 *list) {
             QVERIFY(Form42->app_spec->locate(QStringLiteral("id_ii"), 11));
             expectLineCard({item, ral, count, price}, &closed);
             list->Button2->click();
@@ -1010,7 +988,7 @@ private Q_SLOTS:
 
     void deleteLineTakesItsCounter()
     {
-        withLines(1, [](Ui::TForm42 *list) {
+        withRequestLines(1, [](Ui::TForm42 *list) {
             Dataset *groups = Form42->app_spec;
             groups->setRecNo(1);
             Platform::Testing::answerNext(QMessageBox::No);

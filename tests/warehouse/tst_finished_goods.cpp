@@ -86,22 +86,6 @@ QString shelves()
         "order by id_stock, id_ral), '') from stk_stocks.stock where id_ii=13"));
 }
 
-// The register; closing the windows closes their tables.
-void withRegister(const std::function<void(Ui::TForm51 *)> &inRegister)
-{
-    withFinishedRegister(inRegister);
-    QVERIFY(!Form51->stock_in->active());
-    QVERIFY(!Form50->stock->active());
-}
-
-void withOrder(int order, const std::function<void(Ui::TForm53 *)> &inOrder)
-{
-    withRegister([&](Ui::TForm51 *) {
-        openFinishedOrder(order, inOrder);
-        QVERIFY(!Form53->spec_in->active() && !Form53->app_spec_in->active());
-    });
-}
-
 void markLine(int line)
 {
     QVERIFY(Form53->app_spec_in->locate(QStringLiteral("id"), line));
@@ -158,7 +142,7 @@ private Q_SLOTS:
     void newOrderNeedsDepartmentAndWarehouse()
     {
         const QString before = text(QStringLiteral("select count(*) from stk_stocks.stock_in"));
-        withRegister([](Ui::TForm51 *reg) {
+        withFinishedRegister([](Ui::TForm51 *reg) {
             Platform::Testing::onModal(QStringLiteral("TForm54"), [](QDialog *) {
                 Ui::TForm54 *card = Form54->ui();
                 QCOMPARE(card->DateT->date(), QDate::currentDate());
@@ -190,7 +174,7 @@ private Q_SLOTS:
         // 4 blue shelves: blanks 240 + paint 62.
         const int blue = finishedLine(request, Ral5005, 4, QStringLiteral("302"), QStringLiteral("62"), {});
         const int order = newOrder(FinishedStore);
-        withOrder(order, [&](Ui::TForm53 *w) {
+        withFinishedOrder(order, [&](Ui::TForm53 *w) {
             QVERIFY(w->DBGridEh1->isVisible() && !w->DBGridEh2->isVisible() && w->Button3->isVisible());
             QCOMPARE(w->DBText3->text(), QStringLiteral("Склад готовой продукции"));
             markLine(grey);
@@ -232,7 +216,7 @@ private Q_SLOTS:
                           .arg(grey)),
                  QStringLiteral("ok"));
         // The order now only shows its lines.
-        withOrder(order, [](Ui::TForm53 *w) {
+        withFinishedOrder(order, [](Ui::TForm53 *w) {
             QVERIFY(!w->DBGridEh1->isVisible() && w->DBGridEh2->isVisible());
             QVERIFY(!w->Button1->isVisible() && !w->Button3->isVisible());
             QCOMPARE(Form53->spec_in->recordCount(), 2);
@@ -311,7 +295,7 @@ private Q_SLOTS:
             text(QStringLiteral("select count(*) from accounts_dep.smena where id_doc_item=%1").arg(line)),
             QString::number(records.size() + (crew ? 1 : 0)));
         const int order = newOrder(FinishedStore);
-        withOrder(order, [&](Ui::TForm53 *w) {
+        withFinishedOrder(order, [&](Ui::TForm53 *w) {
             QVERIFY(Form53->app_spec_in->locate(QStringLiteral("id"), line));
             QCOMPARE(Form53->app_spec_in->field(QStringLiteral("job_price_s")).asFloat(), labour.toDouble());
             markLine(line);
@@ -360,14 +344,14 @@ private Q_SLOTS:
             QStringLiteral("0"));
         QCOMPARE(shelves(), QStringLiteral("6/7/5/110/100/10/0"));
         // The first order was saved: saving it again from a window opened before is refused.
-        withOrder(second, [&](Ui::TForm53 *) {
+        withFinishedOrder(second, [&](Ui::TForm53 *) {
             Form53->OrderId = first;
             Form53->ui()->Button3->click();
             QCOMPARE(boxTexts(), QStringList({"Ордер уже принят!"}));
         });
         QCOMPARE(shelves(), QStringLiteral("6/7/5/110/100/10/0"));
         // An order with lines is kept; an empty one goes.
-        withRegister([&](Ui::TForm51 *reg) {
+        withFinishedRegister([&](Ui::TForm51 *reg) {
             QVERIFY(Form51->stock_in->locate(QStringLiteral("id"), first));
             reg->Button3->click();
             QCOMPARE(boxTexts(),

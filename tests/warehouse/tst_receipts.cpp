@@ -86,22 +86,6 @@ bool accepted(int line)
            QLatin1String("1");
 }
 
-// The register; closing the windows closes their tables.
-void withRegister(const std::function<void(Ui::TForm37 *)> &inRegister)
-{
-    withReceiptRegister(inRegister);
-    QVERIFY(!DataModule6->stock_in->active());
-    QVERIFY(!DataModule6->stock->active());
-}
-
-void withOrder(int order, const std::function<void(Ui::TForm38 *)> &inOrder)
-{
-    withRegister([&](Ui::TForm37 *) {
-        openReceiptOrder(order, inOrder);
-        QVERIFY(!Form38->spec_in->active());
-    });
-}
-
 } // namespace
 
 class TestReceipts final : public DemoWindowsTestCase
@@ -195,7 +179,7 @@ private Q_SLOTS:
         // their sender, department 4, has the id of a contractor.
         newOrder(6);
         newOrder(BlankStore);
-        withRegister([&](Ui::TForm37 *reg) {
+        withReceiptRegister([&](Ui::TForm37 *reg) {
             Dataset *ds = DataModule6->stock_in;
             QCOMPARE(Form37->Tag, 0);
             QVERIFY(reg->Button1->isVisible() && reg->Button3->isVisible());
@@ -214,7 +198,7 @@ private Q_SLOTS:
 
     void newOrderKeepsItsDocumentNumber()
     {
-        withRegister([](Ui::TForm37 *reg) {
+        withReceiptRegister([](Ui::TForm37 *reg) {
             Platform::Testing::onModal(QStringLiteral("TForm39"), [](QDialog *d) {
                 Ui::TForm39 *card = Form39->ui();
                 QCOMPARE(Form39->Tag, 1);
@@ -307,7 +291,7 @@ private Q_SLOTS:
         QFETCH(QString, supplier);
         QFETCH(bool, refused);
         QFETCH(QString, stored);
-        withRegister([&](Ui::TForm37 *reg) {
+        withReceiptRegister([&](Ui::TForm37 *reg) {
             QVERIFY(DataModule6->stock_in->locate(QStringLiteral("id"), order));
             Platform::Testing::onModal(QStringLiteral("TForm39"), [&](QDialog *d) {
                 Ui::TForm39 *card = Form39->ui();
@@ -352,7 +336,7 @@ private Q_SLOTS:
         // order's line: the line is taken in where the order says once the change is in.
         const int line =
             text(QStringLiteral("select id from stk_stocks.spec_in where id_stock_in=4")).toInt();
-        withOrder(4, [&](Ui::TForm38 *) {
+        withReceiptOrder(4, [&](Ui::TForm38 *) {
             std::promise<void> changed;
             auto other = Fixture::onSecondWorkstation([&](Connection *c) {
                 c->begin();
@@ -377,7 +361,7 @@ private Q_SLOTS:
     void addLineThroughTheCard()
     {
         const int order = newOrder(MetalStore);
-        withOrder(order, [&](Ui::TForm38 *orderLines) {
+        withReceiptOrder(order, [&](Ui::TForm38 *orderLines) {
             QCOMPARE(orderLines->DBEdit1->text(), QString::number(order));
             QCOMPARE(orderLines->DBText1->text(), QStringLiteral("Склад металлопроката"));
             Platform::Testing::onModal(QStringLiteral("TForm40"), [&](QDialog *d) {
@@ -469,7 +453,7 @@ private Q_SLOTS:
         QFETCH(QString, price);
         QFETCH(QString, message);
         const int order = newOrder(MetalStore);
-        withOrder(order, [&](Ui::TForm38 *orderLines) {
+        withReceiptOrder(order, [&](Ui::TForm38 *orderLines) {
             Platform::Testing::onModal(QStringLiteral("TForm40"), [&](QDialog *d) {
                 Ui::TForm40 *card = Form40->ui();
                 if (item) {
@@ -498,7 +482,7 @@ private Q_SLOTS:
         const int order = newOrder(RawStore);
         const int first = newLine(order, Galvanized, "200", "120.5");
         const int second = newLine(order, Galvanized, "3", "100.0001");
-        withRegister([&](Ui::TForm37 *reg) {
+        withReceiptRegister([&](Ui::TForm37 *reg) {
             QVERIFY(DataModule6->stock_in->locate(QStringLiteral("id"), order));
             Platform::Testing::onModal(QStringLiteral("TForm38"), [&](QDialog *) {
                 acceptReceiptLine(first);
@@ -561,7 +545,7 @@ private Q_SLOTS:
         SQL_EXEC(QStringLiteral("delete from stk_stocks.stock where id_ii=3 and id_stock=21"));
         const int order = newOrder(MetalStore);
         const int line = newLine(order, item, count.replace(QLatin1Char(','), QLatin1Char('.')), price);
-        withOrder(order, [&](Ui::TForm38 *) { acceptReceiptLine(line); });
+        withReceiptOrder(order, [&](Ui::TForm38 *) { acceptReceiptLine(line); });
         QCOMPARE(stockOf(item), stock);
         QCOMPARE(costOf(item), cost);
         QVERIFY(Platform::Testing::shownBoxes().isEmpty());
@@ -574,7 +558,7 @@ private Q_SLOTS:
             text("select id from stk_stocks.spec_in where id_stock_in=3 and id_gds=8").toInt();
         const int boltLine =
             text("select id from stk_stocks.spec_in where id_stock_in=3 and id_gds=4").toInt();
-        withOrder(3, [&](Ui::TForm38 *orderLines) {
+        withReceiptOrder(3, [&](Ui::TForm38 *orderLines) {
             QCOMPARE(orderLines->DBEdit3->text(), QStringLiteral("0012"));
             acceptReceiptLine(boltLine);
             QCOMPARE(text("select state::int || '|' || accept from stk_purchase.purchase_spec where "
@@ -592,7 +576,7 @@ private Q_SLOTS:
         QCOMPARE(stockOf(Ral5005), QStringLiteral("8/35/0/517.142857"));
         QCOMPARE(stockOf(Bolt), QStringLiteral("8/7000/0/4.242857"));
         // The register is fresh when the line list closes: nothing left to accept.
-        withRegister([](Ui::TForm37 *) {
+        withReceiptRegister([](Ui::TForm37 *) {
             QVERIFY(DataModule6->stock_in->locate(QStringLiteral("id"), 3));
             QCOMPARE(DataModule6->stock_in->field(QStringLiteral("cnt_accept")).asInt(), 0);
         });
@@ -603,7 +587,7 @@ private Q_SLOTS:
         // A zero-quantity line of an item never stocked: Q + q = 0.
         const int order = newOrder(RawStore);
         const int line = newLine(order, 10, "0", "5");
-        withOrder(order, [&](Ui::TForm38 *) { acceptReceiptLine(line); });
+        withReceiptOrder(order, [&](Ui::TForm38 *) { acceptReceiptLine(line); });
         QCOMPARE(
             boxTexts(),
             QStringList(
@@ -618,7 +602,7 @@ private Q_SLOTS:
         // A returned-goods line of -10 into a warehouse that has none of the item (it lies elsewhere).
         const int order = newOrder(MetalStore);
         const int line = newLine(order, Galvanized, "-10", "118");
-        withOrder(order, [&](Ui::TForm38 *) { acceptReceiptLine(line); });
+        withReceiptOrder(order, [&](Ui::TForm38 *) { acceptReceiptLine(line); });
         const auto boxes = Platform::Testing::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text,
@@ -769,7 +753,7 @@ private Q_SLOTS:
     {
         const int order = newOrder(RawStore);
         const int line = newLine(order, Sheet, "100", "100");
-        withOrder(order, [&](Ui::TForm38 *) {
+        withReceiptOrder(order, [&](Ui::TForm38 *) {
             // The other storekeeper claims the line first and commits only once this one waits for it.
             std::promise<void> claimed;
             auto other = Fixture::onSecondWorkstation([&, line](Connection *c) {
@@ -797,7 +781,7 @@ private Q_SLOTS:
         const int order = newOrder(MetalStore);
         const int mine = newLine(order, Bolt, "1000", "5");
         const int theirs = newLine(order, Bolt, "1000", "6");
-        withOrder(order, [&](Ui::TForm38 *) {
+        withReceiptOrder(order, [&](Ui::TForm38 *) {
             std::promise<void> holding;
             auto other = Fixture::onSecondWorkstation([&, theirs](Connection *c) {
                 c->begin();
@@ -819,7 +803,7 @@ private Q_SLOTS:
 
     void deleteOrder()
     {
-        withRegister([](Ui::TForm37 *reg) {
+        withReceiptRegister([](Ui::TForm37 *reg) {
             Dataset *ds = DataModule6->stock_in;
             // Order 2 has accepted lines.
             QVERIFY(ds->locate(QStringLiteral("id"), 2));
@@ -848,11 +832,11 @@ private Q_SLOTS:
             text("select id from stk_stocks.spec_in where id_stock_in=3 and id_gds=8").toInt();
         const int acceptedLine =
             text("select id from stk_stocks.spec_in where id_stock_in=2 and id_gds=1").toInt();
-        withOrder(2, [&](Ui::TForm38 *orderLines) {
+        withReceiptOrder(2, [&](Ui::TForm38 *orderLines) {
             QVERIFY(Form38->spec_in->locate(QStringLiteral("id"), acceptedLine));
             orderLines->Button3->click();
         });
-        withOrder(3, [&](Ui::TForm38 *orderLines) {
+        withReceiptOrder(3, [&](Ui::TForm38 *orderLines) {
             QVERIFY(Form38->spec_in->locate(QStringLiteral("id"), paintLine));
             Platform::Testing::answerNext(QMessageBox::Yes);
             orderLines->Button3->click();
