@@ -42,10 +42,4 @@ QString sentence(const QString &serverText)
     return {};
 }
 
-QString readable(const QString &serverText)
-{
-    const QString s = sentence(serverText);
-    return s.isEmpty() ? serverText : s;
-}
-
 } // namespace ConstraintWords

@@ -9,7 +9,4 @@ namespace ConstraintWords {
 // The sentence for the first known constraint the server's text names; empty when none.
 QString sentence(const QString &serverText);
 
-// The sentence when there is one, else the server's text as it stands.
-QString readable(const QString &serverText);
-
 } // namespace ConstraintWords

@@ -34,7 +34,6 @@ private Q_SLOTS:
         QFETCH(QString, server);
         QFETCH(QString, expected);
         QCOMPARE(ConstraintWords::sentence(server), expected);
-        QCOMPARE(ConstraintWords::readable(server), expected.isEmpty() ? server : expected);
     }
 };
 

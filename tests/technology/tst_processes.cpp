@@ -3,7 +3,6 @@
 #include "catalogs/Unit3.h"
 #include "catalogs/Unit8.h"
 #include "data/Connection.h"
-#include "data/ConstraintWords.h"
 #include "technology/Unit10.h"
 #include "technology/Unit33.h"
 #include "technology/Unit4.h"
@@ -407,8 +406,7 @@ private Q_SLOTS:
                     .arg(process));
             QFAIL("a repeated number was written");
         } catch (const DbError &e) {
-            QCOMPARE(ConstraintWords::readable(e.text()),
-                     QStringLiteral("В техпроцессе уже есть операция с таким номером по порядку."));
+            QCOMPARE(e.text(), QStringLiteral("В техпроцессе уже есть операция с таким номером по порядку."));
         }
     }
 
