@@ -520,7 +520,10 @@ CREATE TABLE stk_stocks.stk_move (
     d_date   timestamp     NOT NULL DEFAULT now(),
     s_user   varchar(254)  NOT NULL DEFAULT session_user,
     cnt      numeric(15,4) NOT NULL DEFAULT 0,          -- signed: > 0 in, otherwise out
-    all_cnt  numeric(15,4) NOT NULL DEFAULT 0           -- on hand afterwards
+    all_cnt  numeric(15,4) NOT NULL DEFAULT 0,          -- on hand afterwards
+    -- why and from which document, as the action that moved the stock named them
+    s_reason varchar(254)  NOT NULL DEFAULT '',
+    s_doc    varchar(254)  NOT NULL DEFAULT ''
 );
 
 -- ---- Stock invariants and receipt look-ups ---------------------------------
@@ -936,13 +939,17 @@ $$;
 CREATE TRIGGER purchase_spec_defaults BEFORE INSERT ON stk_purchase.purchase_spec
     FOR EACH ROW EXECUTE FUNCTION stk_purchase.purchase_spec_defaults();
 
--- Movement journal: every change of a stock row's count.
+-- Movement journal: every change of a stock row's count, with the reason and the document the
+-- action named for this transaction (Action::journal: set_config('zemra.move_reason' /
+-- 'zemra.move_doc', ..., true)); empty when it named none.
 CREATE FUNCTION stk_stocks.stock_move() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
     v_stock numeric;
     v_ii    numeric;
     v_delta numeric;
+    v_reason varchar := left(coalesce(current_setting('zemra.move_reason', true), ''), 254);
+    v_doc    varchar := left(coalesce(current_setting('zemra.move_doc', true), ''), 254);
 BEGIN
     IF TG_OP = 'INSERT' THEN
         v_stock := NEW.id_stock; v_ii := NEW.id_ii; v_delta := NEW.count;
@@ -953,10 +960,11 @@ BEGIN
         END IF;
         IF NEW.id_stock <> OLD.id_stock OR NEW.id_ii <> OLD.id_ii THEN
             -- a row moved to another warehouse or item: out of the old, into the new
-            INSERT INTO stk_stocks.stk_move(id_stock, id_ii, cnt, all_cnt)
+            INSERT INTO stk_stocks.stk_move(id_stock, id_ii, cnt, all_cnt, s_reason, s_doc)
             SELECT OLD.id_stock, OLD.id_ii, -OLD.count,
                    coalesce((SELECT sum(s.count) FROM stk_stocks.stock s
-                              WHERE s.id_stock = OLD.id_stock AND s.id_ii = OLD.id_ii), 0);
+                              WHERE s.id_stock = OLD.id_stock AND s.id_ii = OLD.id_ii), 0),
+                   v_reason, v_doc;
             v_stock := NEW.id_stock; v_ii := NEW.id_ii; v_delta := NEW.count;
         ELSE
             v_stock := NEW.id_stock; v_ii := NEW.id_ii; v_delta := NEW.count - OLD.count;
@@ -967,10 +975,11 @@ BEGIN
     IF v_delta = 0 THEN
         RETURN NULL;
     END IF;
-    INSERT INTO stk_stocks.stk_move(id_stock, id_ii, cnt, all_cnt)
+    INSERT INTO stk_stocks.stk_move(id_stock, id_ii, cnt, all_cnt, s_reason, s_doc)
     SELECT v_stock, v_ii, v_delta,
            coalesce((SELECT sum(s.count) FROM stk_stocks.stock s
-                      WHERE s.id_stock = v_stock AND s.id_ii = v_ii), 0);
+                      WHERE s.id_stock = v_stock AND s.id_ii = v_ii), 0),
+           v_reason, v_doc;
     RETURN NULL;
 END
 $$;

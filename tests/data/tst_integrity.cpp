@@ -1,5 +1,6 @@
 // What the server itself keeps sound: references when two clients act at once, and the
 // quantities the plant's rules bound.
+#include "data/Action.h"
 #include "tests/fixture/Fixture.h"
 
 class TestIntegrity final : public DbTestCase
@@ -45,6 +46,36 @@ private Q_SLOTS:
 
     // Quantities the plant's rules bound, on the demo plant: a statement past a bound is refused
     // with its sentence and changes nothing; the bound itself is allowed.
+    // The journal keeps the reason and document an action named, for that action's movements
+    // only: the next transaction on the same connection names none.
+    void journalKeepsTheActionsReason()
+    {
+        const int store = Fixture::department(QStringLiteral("Склад сырья"), 2);
+        const int sheet = Fixture::item(QStringLiteral("Лист 2 мм"), 0);
+        {
+            Action action(DataModule6->ADO_DB);
+            action.journal(QStringLiteral("Инвентаризация"), QStringLiteral("Ведомость № 1 от 'сегодня'"));
+            Fixture::exec(
+                QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, count) values (%1, %2, 10)")
+                    .arg(store)
+                    .arg(sheet));
+            action.commit();
+        }
+        {
+            Action action(DataModule6->ADO_DB);
+            Fixture::exec(
+                QStringLiteral("update stk_stocks.stock set count = 7 where id_stock=%1 and id_ii=%2")
+                    .arg(store)
+                    .arg(sheet));
+            action.commit();
+        }
+        QCOMPARE(Fixture::text(
+                     QStringLiteral("select string_agg(cnt::float8 || '|' || s_reason || '|' || s_doc, ' / ' "
+                                    "order by id) from stk_stocks.stk_move where id_ii=%1")
+                         .arg(sheet)),
+                 QStringLiteral("10|Инвентаризация|Ведомость № 1 от 'сегодня' / -3||"));
+    }
+
     void boundedQuantities_data()
     {
         QTest::addColumn<QString>("sql");
