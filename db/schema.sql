@@ -940,7 +940,7 @@ CREATE TRIGGER purchase_spec_defaults BEFORE INSERT ON stk_purchase.purchase_spe
     FOR EACH ROW EXECUTE FUNCTION stk_purchase.purchase_spec_defaults();
 
 -- Movement journal: every change of a stock row's count, with the reason and the document the
--- action named for this transaction (Action::journal: set_config('zemra.move_reason' /
+-- action named for this transaction (Journal::note: set_config('zemra.move_reason' /
 -- 'zemra.move_doc', ..., true)); empty when it named none.
 CREATE FUNCTION stk_stocks.stock_move() RETURNS trigger
 LANGUAGE plpgsql AS $$

@@ -1,6 +1,7 @@
 // What the server itself keeps sound: references when two clients act at once, and the
 // quantities the plant's rules bound.
 #include "data/Action.h"
+#include "data/Journal.h"
 #include "tests/fixture/Fixture.h"
 
 class TestIntegrity final : public DbTestCase
@@ -54,7 +55,8 @@ private Q_SLOTS:
         const int sheet = Fixture::item(QStringLiteral("Лист 2 мм"), 0);
         {
             Action action(DataModule6->ADO_DB);
-            action.journal(QStringLiteral("Инвентаризация"), QStringLiteral("Ведомость № 1 от 'сегодня'"));
+            Journal::note(DataModule6->ADO_DB, QStringLiteral("Инвентаризация"),
+                          QStringLiteral("Ведомость № 1 от 'сегодня'"));
             Fixture::exec(
                 QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, count) values (%1, %2, 10)")
                     .arg(store)
