@@ -73,6 +73,8 @@
 #include "warehouse/Unit72.h"
 #include "warehouse/Unit73.h"
 #include "warehouse/Unit74.h"
+#include "warehouse/Unit79.h"
+#include "warehouse/Unit80.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -162,6 +164,8 @@ void createWindows()
     create(Form76);
     create(Form77);
     create(Form78);
+    create(Form79);
+    create(Form80);
     create(Form15);
     create(Form16);
     create(Form17);

@@ -32,6 +32,7 @@
 #include "warehouse/Unit36.h"
 #include "warehouse/Unit50.h"
 #include "warehouse/Unit74.h"
+#include "warehouse/Unit80.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -126,6 +127,7 @@ void TForm1::buildMenu()
     menuItem(n13, QStringLiteral("N15"), QStringLiteral("Склад сырья и заготовок"), &TForm1::N15Click);
     menuItem(n13, QStringLiteral("N14"), QStringLiteral("Склад ГП и заготовок"), &TForm1::N14Click);
     menuItem(n13, QStringLiteral("N33"), QStringLiteral("Движение"), &TForm1::N33Click);
+    menuItem(n13, QStringLiteral("N35"), QStringLiteral("Инвентаризация"), &TForm1::N35Click);
 
     QMenu *n18 = submenu(QStringLiteral("N18"), QStringLiteral("Производство"));
     menuItem(n18, QStringLiteral("N25"), QStringLiteral("Номенклатура"), &TForm1::N25Click);
@@ -300,6 +302,11 @@ void TForm1::N31Click()
     Form60->purchase_doc->open();
     Platform::showModal(Form60);
     Form60->purchase_doc->close();
+}
+
+void TForm1::N35Click()
+{
+    Platform::showModal(Form80);
 }
 
 void TForm1::N33Click()

@@ -55,6 +55,7 @@ public:
     void N30Click(); // Потребность
     void N31Click(); // Закупка
     void N33Click(); // Движение
+    void N35Click(); // Инвентаризация
     void N15Click(); // Склад сырья и заготовок
     void N14Click(); // Склад ГП и заготовок
     void N32Click(); // Заявки на отгрузку

@@ -8,6 +8,7 @@
 #include "ui_Unit47.h"
 #include "warehouse/Unit37.h"
 #include "warehouse/Unit73.h"
+#include "warehouse/Unit79.h"
 
 TForm36 *Form36 = nullptr;
 
@@ -26,6 +27,7 @@ TForm36::TForm36(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm36::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, Platform::handler(this, &TForm36::Button2Click));
     connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm36::Button3Click));
+    connect(m_ui->Button5, &QPushButton::clicked, this, Platform::handler(this, &TForm36::Button5Click));
     connect(m_ui->Button4, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -67,4 +69,9 @@ void TForm36::Button3Click()
     Form47->ui()->Button1->setVisible(true);
     DataModule6->spec_out->open();
     Platform::showModal(Form47);
+}
+
+void TForm36::Button5Click()
+{
+    Form79->showFor(36, DataModule6->stock);
 }

@@ -20,6 +20,7 @@ public:
     void Button1Click(); // receipt orders
     void Button2Click(); // transfer (its window comes with the transfers)
     void Button3Click(); // material issue (its window comes with the issue list)
+    void Button5Click(); // write-off
     void FormActivate() override;
     void FormClose() override;
 

@@ -8,6 +8,7 @@
 #include "ui_Unit51.h"
 #include "warehouse/Unit51.h"
 #include "warehouse/Unit73.h"
+#include "warehouse/Unit79.h"
 
 TForm50 *Form50 = nullptr;
 
@@ -39,6 +40,7 @@ where (d."type" =0 or d."type" =1))SQL"),
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm50::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, Platform::handler(this, &TForm50::Button2Click));
     connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm50::Button3Click));
+    connect(m_ui->Button5, &QPushButton::clicked, this, Platform::handler(this, &TForm50::Button5Click));
     connect(m_ui->Button4, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -79,4 +81,9 @@ void TForm50::Button3Click()
     // What was shipped has left the warehouse.
     if (stock->active())
         Catalog::reopenAt(stock, stock->recNo());
+}
+
+void TForm50::Button5Click()
+{
+    Form79->showFor(50, stock);
 }

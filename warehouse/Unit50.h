@@ -25,6 +25,7 @@ public:
     void Button1Click(); // receipts
     void Button2Click(); // transfer
     void Button3Click(); // shipping requests
+    void Button5Click(); // write-off
     void FormActivate() override;
     void FormClose() override;
 
