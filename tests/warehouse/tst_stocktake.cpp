@@ -285,8 +285,6 @@ private Q_SLOTS:
             w->Button2->click();
             QCOMPARE(boxTexts(), QStringList({box}));
         });
-        QCOMPARE(text(QStringLiteral("select count from stk_stocks.stock where id=%1")).arg(sheet).isEmpty(),
-                 false);
         QCOMPARE(
             text(QStringLiteral("select count::numeric(15,4) from stk_stocks.stock where id=%1").arg(sheet)),
             QStringLiteral("10.0000"));
