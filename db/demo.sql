@@ -146,13 +146,55 @@ INSERT INTO stk_stocks.stock(id_stock, id_ii, count, reserve, price, gds_price, 
     (8, 1,  1500, 0, 92.50,  0,      0,     0,    0),
     (8, 2,  800,  0, 118.00, 0,      0,     0,    0),
     (8, 3,  900,  0, 135.00, 0,      0,     0,    0),
-    (8, 4,  5000, 0, 4.20,   0,      0,     0,    0),
+    (8, 4,  5020, 0, 4.20,   0,      0,     0,    0),
     (8, 5,  60,   0, 480.00, 0,      0,     0,    0),
-    (8, 6,  25,   0, 510.00, 0,      0,     0,    0),
+    (8, 6,  26.5, 0, 510.00, 0,      0,     0,    0),
     (8, 7,  40,   0, 495.00, 0,      0,     0,    0),
     (8, 8,  15,   0, 520.00, 0,      0,     0,    0),
     (7, 9,  200,  0, 105.00, 94.50,  10.50, 0,    0),
     (6, 11, 30,   0, 310.00, 225.00, 61.00, 24.00, 5);
+
+-- ---- Stock-take and write-off ---------------------------------------------
+-- Twelve days ago the storekeeper counted the fastener shelf and the paint store of the raw
+-- warehouse: 5 000 bolts against 5 020 on the books, the paint as booked. Three days later a
+-- box of RAL 3020 was dropped and 1,5 kg of its 26,5 were written off as spoilt. The stock
+-- above is what was booked before; what follows starts from what they left.
+DO $$
+DECLARE
+    v_take integer;
+    v_act  integer;
+BEGIN
+    INSERT INTO stk_stocks.stocktake(d_date, s_user, id_stock, state, d_posted)
+    VALUES (current_date - 12 + time '16:20', 'planner1', 8, 1, current_date - 12 + time '17:05')
+    RETURNING id INTO v_take;
+    INSERT INTO stk_stocks.stocktake_line(id_stocktake, id_stock_row, counted, book_count, reserve)
+    SELECT v_take, s.id, c.counted, s.count, s.reserve
+      FROM stk_stocks.stock s
+      JOIN (VALUES (4, 5000), (5, 60), (6, 26.5)) AS c(id_ii, counted) ON c.id_ii = s.id_ii
+     WHERE s.id_stock = 8;
+    PERFORM set_config('zemra.move_reason', 'Инвентаризация', true),
+            set_config('zemra.move_doc', 'Инвентаризационная ведомость № ' || v_take, true);
+    UPDATE stk_stocks.stock s SET count = l.counted
+      FROM stk_stocks.stocktake_line l
+     WHERE l.id_stocktake = v_take AND s.id = l.id_stock_row AND s.count <> l.counted;
+
+    INSERT INTO stk_stocks.write_off(d_date, s_user, id_stock, id_ii, id_ral, cnt, price, s_reason, s_comment)
+    VALUES (current_date - 9 + time '10:40', 'planner1', 8, 6, 0, 1.5, 510.00, 'Порча',
+            'Уронили коробку при разгрузке')
+    RETURNING id INTO v_act;
+    PERFORM set_config('zemra.move_reason', 'Списание', true),
+            set_config('zemra.move_doc', 'Акт списания № ' || v_act || ': Порча', true);
+    UPDATE stk_stocks.stock SET count = count - 1.5 WHERE id_stock = 8 AND id_ii = 6;
+
+    -- The journal dates them as they happened; what follows in this file names no reason.
+    UPDATE stk_stocks.stk_move SET d_date = current_date - 12 + time '17:05', s_user = 'planner1'
+     WHERE s_reason = 'Инвентаризация';
+    UPDATE stk_stocks.stk_move SET d_date = current_date - 9 + time '10:40', s_user = 'planner1'
+     WHERE s_reason = 'Списание';
+    PERFORM set_config('zemra.move_reason', '', true), set_config('zemra.move_doc', '', true);
+END
+$$;
+-- ---- end of stock-take and write-off ---------------------------------------
 
 -- Production requests with their lines and shipping counters. Dates are counted from the
 -- day the demo is loaded, so the lists look like a plant at work.
