@@ -115,7 +115,6 @@ TForm80::~TForm80() = default;
 void TForm80::FormActivate()
 {
     Stock->open();
-    m_ui->cb_stock->reload();
 }
 
 void TForm80::FormClose()

@@ -14,6 +14,9 @@ using Fixture::text;
 
 namespace {
 
+const QString PostQuestion =
+    QStringLiteral("Провести инвентаризацию? Остатки посчитанных строк станут равны фактическим.");
+
 QString stockText(int row)
 {
     return text(QStringLiteral("select count::numeric(15,4) || '/' || reserve::numeric(15,4) from "
@@ -39,7 +42,7 @@ QStringList boxTexts()
 }
 
 // The write-off window for a row of the raw-material warehouse, as its stock window opens it.
-void writeOff(int row, const std::function<void(Ui::TForm79 *)> &inWindow)
+void inWriteOff(int row, const std::function<void(Ui::TForm79 *)> &inWindow)
 {
     Dataset *ds = DataModule6->stock;
     ds->open();
@@ -137,7 +140,7 @@ private Q_SLOTS:
         const int row = Fixture::stockRow(m_raw, m_sheet, QStringLiteral("10"), QStringLiteral("2"),
                                           QStringLiteral("92.5"));
         const QString before = journal(m_sheet);
-        writeOff(row, [&](Ui::TForm79 *w) {
+        inWriteOff(row, [&](Ui::TForm79 *w) {
             QCOMPARE(w->GroupBox1->title(), QStringLiteral("Лист 2 мм"));
             QCOMPARE(w->DBText1->text(), QStringLiteral("Склад сырья"));
             QCOMPARE(w->DBText2->text(), QStringLiteral("8"));
@@ -177,7 +180,7 @@ private Q_SLOTS:
     void writeOffLosesToAnotherWorkstation()
     {
         const int row = Fixture::stockRow(m_raw, m_sheet, QStringLiteral("10"), QStringLiteral("2"));
-        writeOff(row, [&](Ui::TForm79 *w) {
+        inWriteOff(row, [&](Ui::TForm79 *w) {
             auto other = Fixture::onSecondWorkstation([row](Connection *c) {
                 c->execute(
                     QStringLiteral("update stk_stocks.stock set count = count - 7 where id=%1").arg(row));
@@ -226,7 +229,7 @@ private Q_SLOTS:
                      qPrintable(printed.join('\n')));
             Platform::Testing::answerNext(QMessageBox::Yes);
             w->Button2->click();
-            QCOMPARE(boxTexts(), QStringList({"Инвентаризация проведена."}));
+            QCOMPARE(boxTexts(), QStringList({PostQuestion, "Инвентаризация проведена."}));
             QCOMPARE(w->DBText1->text(), QStringLiteral("Новая ведомость"));
         });
         QCOMPARE(stockText(sheet), QStringLiteral("8.5000/2.0000"));
@@ -283,7 +286,7 @@ private Q_SLOTS:
             QVERIFY(second.get());
             Platform::Testing::answerNext(QMessageBox::Yes);
             w->Button2->click();
-            QCOMPARE(boxTexts(), QStringList({box}));
+            QCOMPARE(boxTexts(), QStringList({PostQuestion, box}));
         });
         QCOMPARE(
             text(QStringLiteral("select count::numeric(15,4) from stk_stocks.stock where id=%1").arg(sheet)),
