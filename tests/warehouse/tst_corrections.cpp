@@ -799,6 +799,77 @@ private Q_SLOTS:
                                 "изделия переданы в отгрузку."));
         QCOMPARE(world(), before);
     }
+
+    // ---- rights
+
+    // The corrections write the tables the entries write, so the server refuses them to whoever it
+    // refuses the entries (a role outside the everyday group), and allows them to every login that
+    // may make the entries.
+    void correctionsFollowTheEntrysRights()
+    {
+        const int order = newOrder(RawStore);
+        const int receiptLine = newLine(order, Galvanized, "200", "120.5");
+        withReceiptOrder(order, [&](Ui::TForm38 *) { acceptReceiptLine(receiptLine); });
+        const int released = release(newRequestLine(QStringLiteral("10"), Ral7024));
+        const int issued = release(newRequestLine(QStringLiteral("5"), Ral7024));
+        issue(issued);
+        const int finished = finishedLine(Ral7024, 10, QStringLiteral("720"), QStringLiteral("120"), {});
+        const int finishedOrder = newFinishedOrder();
+        markFinished(finishedOrder, finished);
+        receiveFinished(finishedOrder);
+        const int finishedReceipt = receiptLineOf(finished);
+        const int entryLine = newLine(order, Galvanized, "1", "1");
+        const QString before = world();
+
+        const auto as = [](const QString &user, const QString &password, const QString &role,
+                           const std::function<void(Connection *)> &f) {
+            Connection c(QStringLiteral("rights_check"));
+            c.setConnectionString(QString(Fixture::connectionString())
+                                      .replace(QStringLiteral("UID=sys;PWD=vexmolb"),
+                                               QStringLiteral("UID=%1;PWD=%2").arg(user, password)));
+            c.open();
+            c.begin();
+            if (!role.isEmpty()) {
+                c.execute(QStringLiteral("create role %1 nologin").arg(role));
+                c.execute(QStringLiteral("set local role %1").arg(role));
+            }
+            f(&c);
+            c.rollback();
+        };
+        const QList<std::pair<QString, std::function<QString(Connection *)>>> corrections = {
+            {QStringLiteral("receipt"), [&](Connection *c) { return TakeBackReceiptLine(c, receiptLine); }},
+            {QStringLiteral("release"), [&](Connection *c) { return TakeBackRelease(c, released); }},
+            {QStringLiteral("issue"), [&](Connection *c) { return TakeBackIssue(c, issued); }},
+            {QStringLiteral("finished"),
+             [&](Connection *c) { return TakeBackFinishedLine(c, finishedReceipt); }},
+            {QStringLiteral("entry"), [&](Connection *c) {
+                 return AcceptReceiptLine(c, entryLine) ? QString() : QStringLiteral("no");
+             }}};
+        for (const auto &[name, correction] : corrections) {
+            QString refusal;
+            as(QStringLiteral("postgres"), Fixture::adminPassword(),
+               QStringLiteral("zemra_outsider_%1_%2").arg(name).arg(QCoreApplication::applicationPid()),
+               [&](Connection *c) {
+                   try {
+                       correction(c);
+                   } catch (const DbError &e) {
+                       refusal = e.text();
+                   }
+               });
+            QVERIFY2(!refusal.isEmpty(), qPrintable(name + QStringLiteral(": the server took it")));
+        }
+        // An everyday login may make them (rolled back here).
+        for (const char *login : {"planner1", "econom"})
+            for (const auto &[name, correction] : corrections)
+                as(QString::fromLatin1(login), QString::fromLatin1(login), QString(), [&](Connection *c) {
+                    try {
+                        QCOMPARE(correction(c), QString());
+                    } catch (const DbError &e) {
+                        QFAIL(qPrintable(name + QStringLiteral(": ") + e.text()));
+                    }
+                });
+        QCOMPARE(world(), before);
+    }
 };
 
 QTEST_MAIN(TestCorrections)
