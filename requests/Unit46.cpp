@@ -58,6 +58,15 @@ RETURNING a.id_app_doc, a.id_split_from, a.cnt)SQL")
     Journal::note(
         db, QStringLiteral("Отмена отпуска"),
         QStringLiteral("Отпуск в производство, заявка № %1, строка %2").arg(claimed->text(0, 0)).arg(line));
+    // A line split off goes back into the line it came from while that is still being drawn up
+    // (locked before the stock rows, in the order a release of that line locks them).
+    const QString source = claimed->text(0, 1);
+    const bool merged =
+        source.toLongLong() != 0 &&
+        db->execute(
+            QStringLiteral(
+                R"SQL(UPDATE mnf_app.app_spec SET cnt=cnt+(%2) WHERE id=%1 AND state=0 AND accept=false)SQL")
+                .arg(source, claimed->text(0, 2))) == 1;
     // Its issue lines go, and the reserve they raised with them.
     const std::unique_ptr<ResultSet> issued = db->query(
         QStringLiteral(
@@ -71,13 +80,8 @@ RETURNING a.id_app_doc, a.id_split_from, a.cnt)SQL")
             throw InputError(
                 QStringLiteral("Отпуск не отменён: на складе нет резерва, поднятого этим отпуском."));
     }
-    // A line split off goes back into the line it came from while that is still being drawn up.
-    const QString source = claimed->text(0, 1);
-    if (source.toLongLong() != 0 &&
-        db->execute(
-            QStringLiteral(
-                R"SQL(UPDATE mnf_app.app_spec SET cnt=cnt+(%2) WHERE id=%1 AND state=0 AND accept=false)SQL")
-                .arg(source, claimed->text(0, 2))) == 1)
+    // The line itself goes once nothing refers to it.
+    if (merged)
         db->execute(QStringLiteral("DELETE FROM mnf_app.app_spec WHERE id=%1").arg(line));
     return QString();
 }
