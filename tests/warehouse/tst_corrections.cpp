@@ -322,12 +322,14 @@ void takeBackFinished(int order, int line, const std::function<void(Ui::TForm53 
     });
 }
 
-// Another workstation runs `claim` first and holds its transaction until this one waits for it.
-template <class F> std::future<bool> otherHolding(F claim)
+// Another workstation runs `claim` first: with `first` it commits before this one acts, else it
+// holds its transaction until this one waits for it. The future tells whether it claimed (and, when
+// holding, was waited for).
+template <class F> std::future<bool> otherClaims(F claim, bool first)
 {
     std::promise<void> claimed;
     std::future<void> hasClaimed = claimed.get_future();
-    auto other = Fixture::onSecondWorkstation([claim, &claimed](Connection *c) {
+    auto other = Fixture::onSecondWorkstation([claim, &claimed, first](Connection *c) {
         c->begin();
         bool won = false;
         try {
@@ -335,12 +337,21 @@ template <class F> std::future<bool> otherHolding(F claim)
         } catch (...) {
         }
         claimed.set_value();
-        const bool waited = Fixture::someoneWaitsForALock(c);
+        const bool waited = first || Fixture::someoneWaitsForALock(c);
         c->commit();
         return won && waited;
     });
     hasClaimed.wait();
+    if (first)
+        other.wait();
     return other;
+}
+
+void raceTimings()
+{
+    QTest::addColumn<bool>("first");
+    QTest::newRow("other first") << true;
+    QTest::newRow("other holding") << false;
 }
 
 } // namespace
@@ -484,24 +495,31 @@ private Q_SLOTS:
     void receiptTakenBackOnTwoWorkstations_data()
     {
         QTest::addColumn<bool>("otherReleases"); // the other workstation reserves the stock instead
-        QTest::newRow("same line") << false;
-        QTest::newRow("stock row reserved meanwhile") << true;
+        QTest::addColumn<bool>("first");
+        QTest::newRow("same line, other first") << false << true;
+        QTest::newRow("same line, other holding") << false << false;
+        QTest::newRow("stock row reserved meanwhile, other first") << true << true;
+        QTest::newRow("stock row reserved meanwhile, other holding") << true << false;
     }
 
     void receiptTakenBackOnTwoWorkstations()
     {
         QFETCH(bool, otherReleases);
+        QFETCH(bool, first);
         const int order = newOrder(MetalStore);
         const int line = newLine(order, Galvanized, "200", "120.5");
         withReceiptOrder(order, [&](Ui::TForm38 *) { acceptReceiptLine(line); });
         QString expected;
         withReceiptOrder(order, [&](Ui::TForm38 *) {
-            auto other = otherHolding([otherReleases, line](Connection *c) {
-                if (otherReleases)
-                    return c->execute(QStringLiteral("update stk_stocks.stock set reserve=reserve+1 where "
-                                                     "id_stock=21 and id_ii=2")) == 1;
-                return TakeBackReceiptLine(c, line).isEmpty();
-            });
+            auto other = otherClaims(
+                [otherReleases, line](Connection *c) {
+                    if (otherReleases)
+                        return c->execute(
+                                   QStringLiteral("update stk_stocks.stock set reserve=reserve+1 where "
+                                                  "id_stock=21 and id_ii=2")) == 1;
+                    return TakeBackReceiptLine(c, line).isEmpty();
+                },
+                first);
             takeBackReceiptLine(line); // waits for the other, then finds the line or the stock changed
             QVERIFY(other.get());
             expected = world();
@@ -581,8 +599,11 @@ private Q_SLOTS:
             QStringLiteral("0"));
     }
 
+    void releaseTakenBackOnTwoWorkstations_data() { raceTimings(); }
+
     void releaseTakenBackOnTwoWorkstations()
     {
+        QFETCH(bool, first);
         const int line = newRequestLine(QStringLiteral("10"), Ral7024);
         release(line);
         const QString reserves =
@@ -591,7 +612,8 @@ private Q_SLOTS:
             Ui::TForm46 *w = Form46->ui();
             w->CheckBox1->setChecked(true);
             QVERIFY(Form46->app_spec->locate(QStringLiteral("id"), line));
-            auto other = otherHolding([line](Connection *c) { return TakeBackRelease(c, line).isEmpty(); });
+            auto other =
+                otherClaims([line](Connection *c) { return TakeBackRelease(c, line).isEmpty(); }, first);
             Platform::Testing::answerNext(QMessageBox::Yes);
             w->Button1->click();
             QVERIFY(other.get());
@@ -669,14 +691,18 @@ private Q_SLOTS:
         QCOMPARE(boxTexts(), QStringList({"Материал по строке не выдан: отменять нечего."}));
     }
 
+    void issueTakenBackOnTwoWorkstations_data() { raceTimings(); }
+
     void issueTakenBackOnTwoWorkstations()
     {
+        QFETCH(bool, first);
         const int line = release(newRequestLine(QStringLiteral("10"), Ral7024));
         const QString released = world();
         issue(line);
         withIssueList([=] {
             standOnIssueOf(line);
-            auto other = otherHolding([line](Connection *c) { return TakeBackIssue(c, line).isEmpty(); });
+            auto other =
+                otherClaims([line](Connection *c) { return TakeBackIssue(c, line).isEmpty(); }, first);
             Platform::Testing::answerNext(QMessageBox::Yes);
             Form47->ui()->Button2->click();
             QVERIFY(other.get());
@@ -776,8 +802,11 @@ private Q_SLOTS:
         QCOMPARE(boxes[1], QStringLiteral("Приём не отменён: на складе свободно 6, а отменить нужно 10."));
     }
 
+    void finishedReceiptTakenBackOnTwoWorkstations_data() { raceTimings(); }
+
     void finishedReceiptTakenBackOnTwoWorkstations()
     {
+        QFETCH(bool, first);
         const int line = finishedLine(Ral7024, 10, QStringLiteral("720"), QStringLiteral("120"), {"12/no"});
         const int order = newFinishedOrder();
         markFinished(order, line);
@@ -786,8 +815,9 @@ private Q_SLOTS:
         const int receiptLine = receiptLineOf(line);
         withFinishedOrder(order, [&](Ui::TForm53 *w) {
             QVERIFY(Form53->spec_in->locate(QStringLiteral("id"), receiptLine));
-            auto other = otherHolding(
-                [receiptLine](Connection *c) { return TakeBackFinishedLine(c, receiptLine).isEmpty(); });
+            auto other = otherClaims(
+                [receiptLine](Connection *c) { return TakeBackFinishedLine(c, receiptLine).isEmpty(); },
+                first);
             Platform::Testing::answerNext(QMessageBox::Yes);
             w->Button2->click();
             QVERIFY(other.get());
