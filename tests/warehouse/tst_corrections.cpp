@@ -492,6 +492,28 @@ private Q_SLOTS:
         QCOMPARE(boxes[1], QStringLiteral("Приём не отменён: на складе свободно 50, а отменить нужно 200."));
     }
 
+    // Most of the dearer receipt was used before a cheap one came: taking the dearer one back
+    // would leave a price below zero, so it is refused.
+    void receiptWhosePriceIsUsedUpIsKept()
+    {
+        const int order = newOrder(MetalStore);
+        const int dear = newLine(order, ShelfBlank, "10", "100");
+        const int cheap = newLine(order, ShelfBlank, "10", "1");
+        withReceiptOrder(order, [&](Ui::TForm38 *) {
+            acceptReceiptLine(dear);
+            SQL_EXEC(QStringLiteral("update stk_stocks.stock set count=5 where id_ii=%1").arg(ShelfBlank));
+            acceptReceiptLine(cheap);
+            const QString before = world();
+            takeBackReceiptLine(dear);
+            QCOMPARE(world(), before);
+        });
+        const QStringList boxes = boxTexts();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[1],
+                 QStringLiteral("Приём не отменён: цена ТМЦ после отмены стала бы меньше нуля (принятое "
+                                "уже израсходовано)."));
+    }
+
     void receiptTakenBackOnTwoWorkstations_data()
     {
         QTest::addColumn<bool>("otherReleases"); // the other workstation reserves the stock instead
