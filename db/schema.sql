@@ -418,7 +418,10 @@ CREATE TABLE mnf_app.app_spec (
     accept_stock integer       NOT NULL DEFAULT 0,
     job_price    t_money       NOT NULL DEFAULT 0,
     gds_price    t_money       NOT NULL DEFAULT 0,
-    id_stock_in  numeric(15,0) NOT NULL DEFAULT 0
+    id_stock_in  numeric(15,0) NOT NULL DEFAULT 0,
+    -- a line split off by a partial release: the line it came from (0 otherwise), so that taking
+    -- the release back can return it there
+    id_split_from numeric(15,0) NOT NULL DEFAULT 0
 );
 CREATE INDEX app_spec_app_doc_idx ON mnf_app.app_spec (id_app_doc);
 CREATE INDEX app_spec_ii_idx ON mnf_app.app_spec (id_ii);
@@ -597,7 +600,10 @@ CREATE TABLE stk_purchase.purchase_doc (
     state         integer       NOT NULL DEFAULT 0,
     id_app_doc    numeric(15,0) NOT NULL DEFAULT 0,
     id_app_spec   numeric(15,0) NOT NULL DEFAULT 0,
-    is_ai         integer       NOT NULL DEFAULT 0
+    is_ai         integer       NOT NULL DEFAULT 0,
+    -- the state the first receipt of one of its lines found (NULL while none is received), so
+    -- that taking the receipts back returns the request to it
+    state_before_receipt integer
 );
 
 -- state: 0 "Оформление", 1 "Закупка", 2 taken into a receipt order
@@ -640,7 +646,10 @@ CREATE TABLE accounts_dep.smena (
     id_doc_item   numeric(15,0) NOT NULL DEFAULT 0,     -- request line
     f_gds_qty_use numeric(28,6) NOT NULL DEFAULT 0,
     id_gds_use    numeric(15,0) NOT NULL DEFAULT 0 REFERENCES cmn_inventory_items.inventory_items (id),
-    id_cons_use   numeric(15,0) NOT NULL DEFAULT 0
+    id_cons_use   numeric(15,0) NOT NULL DEFAULT 0,
+    -- what ok held before the finished-goods receipt of the line closed the record (NULL while
+    -- not closed by one), so that taking the receipt back opens it as it was
+    ok_before_receipt char(2)
 );
 CREATE INDEX smena_data_idx ON accounts_dep.smena (data, smena);
 CREATE INDEX smena_doc_item_idx ON accounts_dep.smena (id_doc_item);

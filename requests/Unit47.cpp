@@ -1,6 +1,7 @@
 #include "requests/Unit47.h"
 
 #include "data/Action.h"
+#include "data/Journal.h"
 #include "data/Unit6.h"
 #include "ui/Catalog.h"
 #include "ui/DBGrid.h"
@@ -16,6 +17,32 @@ const QString RalStkSql = QStringLiteral(
     R"SQL(SELECT so.id_stock, so.id_gds FROM stk_stocks.spec_out so, mnf_app.app_spec as2 where as2.id = so.id_app_spec and so.id_gds = as2.id_ral and so.id_stock_out = 0 and so.id_app_spec=:id_app_spec order by so.id)SQL");
 
 } // namespace
+
+QString TakeBackIssue(Connection *db, int line)
+{
+    // The claim: a line in production on which no work is recorded yet, once. Its material cost
+    // goes with the issue (the release leaves none).
+    const std::unique_ptr<ResultSet> claimed =
+        db->query(QStringLiteral(
+                      R"SQL(UPDATE mnf_app.app_spec a SET state=1, gds_price=0
+ WHERE a.id=%1 AND a.state=2 AND a.done=0
+   AND NOT EXISTS (SELECT 1 FROM accounts_dep.smena s WHERE s.id_doc_item=a.id)
+   AND NOT EXISTS (SELECT 1 FROM mnf_proc_tech.tp_operation t WHERE t.app_spec_id=a.id AND t.done<>0)
+RETURNING a.id_app_doc)SQL")
+                      .arg(line));
+    if (claimed->rowCount() != 1)
+        return QStringLiteral("Выдача не отменена: по строке уже записана работа или выдача уже отменена на "
+                              "другом рабочем месте.");
+    // The issue moves no stock (the release reserved it); named all the same.
+    Journal::note(
+        db, QStringLiteral("Отмена выдачи"),
+        QStringLiteral("Выдача в производство, заявка № %1, строка %2").arg(claimed->text(0, 0)).arg(line));
+    db->execute(QStringLiteral("DELETE FROM mnf_proc_tech.tp_operation WHERE app_spec_id=%1").arg(line));
+    db->execute(
+        QStringLiteral("UPDATE stk_stocks.spec_out SET accept=false WHERE id_stock_out=0 and id_app_spec=%1")
+            .arg(line));
+    return QString();
+}
 
 TForm47::TForm47(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::TForm47>())
 {
@@ -36,6 +63,7 @@ TForm47::TForm47(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm47::Button1Click));
     connect(grid, &DBGrid::dblClick, this, Platform::handler(this, &TForm47::Button1Click));
+    connect(m_ui->Button2, &QPushButton::clicked, this, Platform::handler(this, &TForm47::Button2Click));
     connect(m_ui->Button4, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -104,5 +132,34 @@ void TForm47::Button1Click()
         Platform::showError(refusal);
         return;
     }
+    Catalog::reopenAt(issue, recNo);
+}
+
+void TForm47::Button2Click()
+{
+    Dataset *issue = DataModule6->spec_out;
+    if (!issue->active() || issue->eof())
+        return;
+    if (!issue->field(QStringLiteral("accept")).asBoolean()) {
+        Platform::showError(QStringLiteral("Материал по строке не выдан: отменять нечего."));
+        return;
+    }
+    const int line = issue->field(QStringLiteral("id_app_spec")).asInt();
+    const int recNo = issue->recNo();
+    if (!Platform::askWarning(
+            QStringLiteral("Отменить выдачу материала по заявке № %1, строке %2? Строка вернётся "
+                           "в состояние «Склад».")
+                .arg(issue->field(QStringLiteral("id_app_doc")).asString().trimmed())
+                .arg(line)))
+        return;
+    QString refusal;
+    {
+        Action action(DataModule6->ADO_DB);
+        refusal = TakeBackIssue(DataModule6->ADO_DB, line);
+        if (refusal.isEmpty())
+            action.commit();
+    }
+    if (!refusal.isEmpty())
+        Platform::showError(refusal);
     Catalog::reopenAt(issue, recNo);
 }

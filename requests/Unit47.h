@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class Connection;
 class Dataset;
 
 namespace Ui {
@@ -23,6 +24,7 @@ public:
     Dataset *ral_stk;
 
     void Button1Click(); // "Отгрузить"
+    void Button2Click(); // "Отменить выдачу" of the current line's request line
     void FormClose() override;
 
     Ui::TForm47 *ui() const { return m_ui.get(); }
@@ -32,3 +34,9 @@ private:
 };
 
 extern TForm47 *Form47;
+
+// Takes the material issue of a request line back, inside the caller's Action: claims the line (in
+// production with no shift record and no progress yet), deletes its progress rows, marks its issue
+// lines unissued and puts it back to state 1 without material cost. Returns the refusal (nothing to
+// commit), empty when taken back.
+QString TakeBackIssue(Connection *db, int line);

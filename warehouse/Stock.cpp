@@ -178,4 +178,92 @@ Received receive(Connection *connection, const Receipt &receipt, int priceDecima
     return out;
 }
 
+Received takeBack(Connection *connection, const Receipt &receipt, int priceDecimals)
+{
+    static const QStringList costColumns{QStringLiteral("gds_price"), QStringLiteral("job_price"),
+                                         QStringLiteral("ral_price")};
+    const QString q = SqlNumber(quantity(receipt.quantity));
+    const QString value = receipt.value.isEmpty()
+                              ? q + QLatin1Char('*') + SqlNumber(roundHalfEven(receipt.price, 12))
+                              : SqlNumber(roundHalfEven(receipt.value, 12));
+    const QString warehouse = QString::number(receipt.warehouse);
+    const QString item = QString::number(receipt.item);
+    const QString colour = QString::number(receipt.colour);
+
+    QStringList columns{QStringLiteral("price")}, values{value};
+    for (const CostPart &part : receipt.parts) {
+        if (!costColumns.contains(part.column))
+            throw DbError(QStringLiteral("Неизвестная часть себестоимости: ") + part.column);
+        columns << part.column;
+        values << SqlNumber(roundHalfEven(part.value, 12));
+    }
+    // The unit values as they were before the receipt: (V - its value) / (Q - q), none when
+    // nothing is left.
+    const QString left = QStringLiteral("coalesce(sum(r.count), 0) - (%1)").arg(q);
+    QString averages, read;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        averages +=
+            QStringLiteral(
+                ",\n       case when %1 > 0 then (coalesce(sum(r.count * r.%2), 0) - (%3)) / (%1) end")
+                .arg(left, columns[i], values[i]);
+        read += QStringLiteral(", s.") + columns[i];
+    }
+    // Locked in the order receive() locks: the item, then its stock rows.
+    lockItem(connection, receipt.item);
+    const std::unique_ptr<ResultSet> rows = connection->query(
+        QStringLiteral(
+            R"SQL(select coalesce(sum(r.count - r.reserve) filter (where r.id_stock = %1), 0), %2%3
+  from (select s.id_stock, s.count, s.reserve%4 from stk_stocks.stock s
+         where s.id_ii = %5 and s.id_ral = %6 for update) r)SQL")
+            .arg(warehouse, left, averages, read, item, colour));
+    const auto shown = [](const QString &number) {
+        return roundHalfEven(number, 6).replace(QLatin1Char('.'), QLatin1Char(','));
+    };
+    const QString free = text(*rows, 0);
+    const std::unique_ptr<ResultSet> enough =
+        connection->query(QStringLiteral("select ((%1)::numeric >= (%2)::numeric)::int").arg(free, q));
+    if (enough->text(0, 0) != QLatin1String("1"))
+        throw InputError(QStringLiteral("Приём не отменён: на складе свободно %1, а отменить нужно %2.")
+                             .arg(shown(free), shown(quantity(receipt.quantity))));
+    Received out;
+    out.onHand = roundHalfEven(text(*rows, 1), 6);
+    const bool someLeft = !rows->isNull(0, 2);
+    QStringList written;
+    if (someLeft) {
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const QString average = roundHalfEven(text(*rows, int(2 + i)), priceDecimals);
+            if (average.startsWith(QLatin1Char('-')))
+                throw InputError(
+                    QStringLiteral("Приём не отменён: цена ТМЦ после отмены стала бы меньше нуля "
+                                   "(принятое уже израсходовано)."));
+            if (i == 0)
+                out.price = average;
+            else
+                out.parts << average;
+            written << SqlNumber(average);
+        }
+    }
+    QString sql =
+        QStringLiteral(
+            R"SQL(UPDATE stk_stocks.stock SET count=count-(%4) WHERE id_stock=%1 AND id_ii=%2 AND id_ral=%3)SQL")
+            .arg(warehouse, item, colour, q);
+    if (someLeft) {
+        QString sets, changed;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            sets += (i ? QStringLiteral(", ") : QString()) + columns[i] + QLatin1Char('=') + written[i];
+            changed +=
+                (i ? QStringLiteral(" OR ") : QString()) + columns[i] + QStringLiteral("<>") + written[i];
+        }
+        sql += QLatin1Char(';') +
+               QStringLiteral(R"SQL(UPDATE stk_stocks.stock SET %1 WHERE id_ii=%2 AND id_ral=%3 AND (%4))SQL")
+                   .arg(sets, item, colour, changed) +
+               QLatin1Char(';') +
+               QStringLiteral(
+                   R"SQL(UPDATE cmn_inventory_items.inventory_items set cost_price = %1 WHERE id=%2)SQL")
+                   .arg(written.first(), item);
+    }
+    connection->execute(sql);
+    return out;
+}
+
 } // namespace Stock

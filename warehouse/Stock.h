@@ -74,4 +74,13 @@ struct Received
 // and N to the item's cost_price. Q + q <= 0 raises InputError before anything is written.
 Received receive(Connection *connection, const Receipt &receipt, int priceDecimals = 6);
 
+// Takes a receipt back out of stock, the reverse of receive(): locks the item and its stock rows
+// of the colour as receive() does; the warehouse row must have q free (count - reserve), else
+// InputError with nothing written; lowers its count by q; with Q - q left on hand in all
+// warehouses the unit values go back to (V - receipt's value) / (Q - q), rounded half-even to
+// `priceDecimals`, in every row of the item and colour and (the price) in the item's cost_price;
+// with nothing left they stay as they are. A price that would come out below zero (the stock
+// received at the higher price was used meanwhile) is refused with InputError.
+Received takeBack(Connection *connection, const Receipt &receipt, int priceDecimals = 6);
+
 } // namespace Stock

@@ -1,6 +1,8 @@
 #include "warehouse/Unit38.h"
 
 #include "data/Action.h"
+#include "data/DbError.h"
+#include "data/Journal.h"
 #include "data/Unit6.h"
 #include "purchasing/Unit65.h"
 #include "ui/Catalog.h"
@@ -47,12 +49,52 @@ UPDATE stk_stocks.spec_in si SET accept=true FROM so WHERE si.id=%1 AND si.accep
             QStringLiteral(
                 R"SQL(UPDATE stk_purchase.purchase_spec SET accept=true WHERE id=%1 RETURNING id_purchase_doc)SQL")
                 .arg(purchaseLine));
-        // The request is "Готово" as soon as one of its lines is received.
+        // The request is "Готово" as soon as one of its lines is received; the state it had is
+        // kept for taking the receipts back.
         if (purchase->rowCount() == 1 && !purchase->isNull(0, 0))
-            db->execute(QStringLiteral("UPDATE stk_purchase.purchase_doc SET state=2 WHERE id=") +
-                        purchase->text(0, 0));
+            db->execute(
+                QStringLiteral("UPDATE stk_purchase.purchase_doc SET state_before_receipt=CASE WHEN "
+                               "state<>2 THEN state ELSE state_before_receipt END, state=2 WHERE id=") +
+                purchase->text(0, 0));
     }
     return true;
+}
+
+QString TakeBackReceiptLine(Connection *db, int line)
+{
+    // The claim, as acceptance claims it: only an accepted raw-material line, once.
+    const std::unique_ptr<ResultSet> claimed = db->query(
+        QStringLiteral(
+            R"SQL(WITH so AS MATERIALIZED (SELECT o.id, o.id_department FROM stk_stocks.stock_in o, stk_stocks.spec_in l WHERE l.id=%1 AND o.id=l.id_stock_in FOR SHARE OF o)
+UPDATE stk_stocks.spec_in si SET accept=false FROM so WHERE si.id=%1 AND si.accept=true AND coalesce(si.id_app_spec, 0)=0 AND so.id=si.id_stock_in RETURNING so.id_department, si.id_gds, si.cnt_gds, si.price, si.id_purchase_spec, so.id)SQL")
+            .arg(line));
+    if (claimed->rowCount() != 1)
+        return QStringLiteral("Строка уже не принята на склад: приём отменён на другом рабочем месте или "
+                              "строка удалена.");
+    Journal::note(db, QStringLiteral("Отмена приёма"),
+                  QStringLiteral("Приходный ордер № %1, строка %2").arg(claimed->text(0, 5)).arg(line));
+    Stock::Receipt receipt;
+    receipt.warehouse = claimed->text(0, 0).toInt();
+    receipt.item = claimed->text(0, 1).toInt();
+    receipt.quantity = claimed->text(0, 2);
+    receipt.price = claimed->text(0, 3);
+    Stock::takeBack(db, receipt);
+
+    const qint64 purchaseLine = claimed->isNull(0, 4) ? 0 : claimed->text(0, 4).toLongLong();
+    if (purchaseLine != 0) {
+        const std::unique_ptr<ResultSet> purchase = db->query(
+            QStringLiteral(
+                R"SQL(UPDATE stk_purchase.purchase_spec SET accept=false WHERE id=%1 RETURNING id_purchase_doc)SQL")
+                .arg(purchaseLine));
+        // The request goes back to the state the first receipt found once none of its lines is
+        // received any more.
+        if (purchase->rowCount() == 1 && !purchase->isNull(0, 0))
+            db->execute(
+                QStringLiteral(
+                    R"SQL(UPDATE stk_purchase.purchase_doc pd SET state=coalesce(pd.state_before_receipt, 1), state_before_receipt=NULL WHERE pd.id=%1 AND pd.state=2 AND NOT EXISTS (SELECT 1 FROM stk_purchase.purchase_spec ps WHERE ps.id_purchase_doc=pd.id AND ps.accept))SQL")
+                    .arg(purchase->text(0, 0)));
+    }
+    return QString();
 }
 
 TForm38::TForm38(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::TForm38>())
@@ -76,6 +118,7 @@ TForm38::TForm38(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     });
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm38::Button1Click));
+    connect(m_ui->Button2, &QPushButton::clicked, this, Platform::handler(this, &TForm38::Button2Click));
     connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm38::Button3Click));
     connect(m_ui->Button4, &QPushButton::clicked, this, Platform::handler(this, &TForm38::Button4Click));
     connect(m_ui->Button6, &QPushButton::clicked, this, Platform::handler(this, &TForm38::Button6Click));
@@ -201,4 +244,33 @@ void TForm38::DBGridEh1DblClick()
     }
     m_stockChanged = m_stockChanged || accepted;
     Catalog::reopenAt(spec_in, spec_in->recNo());
+}
+
+void TForm38::Button2Click()
+{
+    if (!spec_in->active() || spec_in->isEmpty())
+        return;
+    if (!spec_in->field(QStringLiteral("accept")).asBoolean()) {
+        Platform::showError(QStringLiteral("Строка не принята на склад: отменять нечего."));
+        return;
+    }
+    const int line = Catalog::currentId(spec_in);
+    const int recNo = spec_in->recNo();
+    if (!Platform::askWarning(
+            QStringLiteral(
+                "Отменить приём строки «%1»? Количество будет списано со склада, цена пересчитана.")
+                .arg(spec_in->field(QStringLiteral("marka")).asString().trimmed())))
+        return;
+    QString refusal;
+    {
+        Action action(DataModule6->ADO_DB);
+        refusal = TakeBackReceiptLine(DataModule6->ADO_DB, line);
+        if (refusal.isEmpty())
+            action.commit();
+    }
+    if (refusal.isEmpty())
+        m_stockChanged = true;
+    else
+        Platform::showError(refusal);
+    Catalog::reopenAt(spec_in, recNo);
 }

@@ -25,6 +25,7 @@ public:
     Dataset *spec_in;
 
     void Button1Click(); // add a line
+    void Button2Click(); // take an accepted line back out of stock
     void Button3Click(); // delete a line
     void Button4Click(); // exit
     void Button6Click(); // lines from purchase requests, through their picker
@@ -49,3 +50,11 @@ extern TForm38 *Form38;
 // with nothing written, when the line is gone or was accepted already. Must run inside an Action
 // on that connection.
 bool AcceptReceiptLine(Connection *db, int line);
+
+// Takes an accepted receipt line back out of stock as one action, the reverse of
+// AcceptReceiptLine: claims the line (only one accepted), lowers the warehouse's count by its
+// quantity (it must be free there) with the price averaged backwards (Stock::takeBack), and puts its
+// purchase line and purchase request back as they were before the acceptance. Returns the refusal
+// (nothing to commit), empty when taken back. Must run inside an Action on that connection; a
+// refusal raised as InputError rolls the action back.
+QString TakeBackReceiptLine(Connection *db, int line);

@@ -2,6 +2,7 @@
 
 #include "data/Action.h"
 #include "data/DbError.h"
+#include "data/Journal.h"
 #include "data/Unit6.h"
 #include "ui/Catalog.h"
 #include "ui/Platform.h"
@@ -63,9 +64,58 @@ bool ReceiveFinishedLine(Connection *db, int line, int order, int warehouse)
                      {QStringLiteral("job_price"), labour},
                      {QStringLiteral("ral_price"), paint}};
     Stock::receive(db, receipt, 4);
-    // The line's shift records are closed.
-    db->execute(QStringLiteral("UPDATE accounts_dep.smena SET ok='ok' where id_doc_item=%1").arg(line));
+    // The line's shift records are closed; what they held is kept for taking the receipt back.
+    db->execute(QStringLiteral("UPDATE accounts_dep.smena SET ok_before_receipt=coalesce(ok_before_receipt, "
+                               "ok), ok='ok' where id_doc_item=%1")
+                    .arg(line));
     return true;
+}
+
+QString TakeBackFinishedLine(Connection *db, int receiptLine)
+{
+    // The claim: the order line goes, and its request line is marked again (not received) while it
+    // is done and not yet in shipping; once.
+    const std::unique_ptr<ResultSet> claimed = db->query(
+        QStringLiteral(
+            R"SQL(WITH si AS MATERIALIZED (DELETE FROM stk_stocks.spec_in l USING stk_stocks.stock_in o, mnf_app.app_spec a
+  WHERE l.id=%1 AND o.id=l.id_stock_in AND a.id=l.id_app_spec AND a.accept_stock=2 AND a.id_stock_in=o.id AND a.state=3
+  RETURNING l.id_app_spec, l.cnt_gds, l.price, o.id_department, o.id AS id_order)
+UPDATE mnf_app.app_spec as2 SET accept_stock=1, id_stock_in=0 FROM si WHERE as2.id=si.id_app_spec AND as2.accept_stock=2 AND as2.state=3
+RETURNING as2.id, as2.id_ii, as2.id_ral, si.cnt_gds, si.price, si.id_department, si.id_order, as2.job_price,
+ least(as2.gds_price, (select coalesce(sum((so.price*so.cnt_gds)::t_money), 0) from stk_stocks.spec_out so
+   where so.id_app_spec=as2.id and so.id_stock_out=0 and as2.id_ral<>0 and so.id_gds=as2.id_ral)) as paint)SQL")
+            .arg(receiptLine));
+    if (claimed->rowCount() != 1)
+        return QStringLiteral(
+            "Приём не отменён: строка уже снята с ордера на другом рабочем месте или изделия "
+            "переданы в отгрузку.");
+    const QString line = claimed->text(0, 0);
+    Journal::note(db, QStringLiteral("Отмена приёма"),
+                  QStringLiteral("Приход готовой продукции, ордер № %1, строка заявки %2")
+                      .arg(claimed->text(0, 6), line));
+    // The parts as the receipt averaged them in: labour as marked, paint as issued, the rest of the
+    // order line's value material.
+    const QString total = claimed->text(0, 4);
+    const QString labour = Stock::roundHalfEven(claimed->text(0, 7), 4);
+    const QString paint = Stock::roundHalfEven(claimed->text(0, 8), 4);
+    const std::unique_ptr<ResultSet> sums = db->query(
+        QStringLiteral("select (%1::numeric - %2::numeric - %3::numeric)::text").arg(total, labour, paint));
+    Stock::Receipt receipt;
+    receipt.warehouse = claimed->text(0, 5).toInt();
+    receipt.item = claimed->text(0, 1).toInt();
+    receipt.colour = claimed->text(0, 2).toInt();
+    receipt.quantity = claimed->text(0, 3);
+    receipt.value = total;
+    receipt.parts = {{QStringLiteral("gds_price"), sums->text(0, 0)},
+                     {QStringLiteral("job_price"), labour},
+                     {QStringLiteral("ral_price"), paint}};
+    Stock::takeBack(db, receipt, 4);
+    // The shift records open again as the receipt found them.
+    db->execute(
+        QStringLiteral("UPDATE accounts_dep.smena SET ok=ok_before_receipt, ok_before_receipt=NULL where "
+                       "id_doc_item=%1 and ok_before_receipt is not null")
+            .arg(line));
+    return QString();
 }
 
 TForm53::TForm53(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui::TForm53>())
@@ -111,6 +161,7 @@ where si.id_gds = ii.id and si.id_msm = m.id and as2.id = si.id_app_spec and si.
                                  {QStringLiteral("id_app_doc"), QStringLiteral("Заявка"), 70, true}});
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm53::Button1Click));
+    connect(m_ui->Button2, &QPushButton::clicked, this, Platform::handler(this, &TForm53::Button2Click));
     connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm53::Button3Click));
     connect(m_ui->Button4, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->DBGridEh1, &DBGrid::dblClick, this, Platform::handler(this, &TForm53::DBGridEh1DblClick));
@@ -137,6 +188,7 @@ void TForm53::FormShow()
     m_ui->DBGridEh1->setVisible(!received);
     m_ui->Button1->setVisible(!received);
     m_ui->Button3->setVisible(!received);
+    m_ui->Button2->setVisible(received);
     app_spec_in->close();
     if (!received)
         app_spec_in->open();
@@ -228,4 +280,30 @@ void TForm53::Button3Click()
     if (Form51->stock_in->active())
         Catalog::reopenOnId(Form51->stock_in, OrderId);
     accept();
+}
+
+void TForm53::Button2Click()
+{
+    if (!spec_in->active() || spec_in->isEmpty())
+        return;
+    const int receiptLine = Catalog::currentId(spec_in);
+    if (!Platform::askWarning(
+            QStringLiteral("Отменить приём строки «%1» (%2 шт.)? Изделия будут списаны со склада, "
+                           "себестоимость пересчитана.")
+                .arg(spec_in->field(QStringLiteral("marka")).asString().trimmed(),
+                     spec_in->field(QStringLiteral("cnt_gds")).asString().trimmed())))
+        return;
+    QString refusal;
+    {
+        Action action(DataModule6->ADO_DB);
+        refusal = TakeBackFinishedLine(DataModule6->ADO_DB, receiptLine);
+        if (refusal.isEmpty())
+            action.commit();
+    }
+    if (!refusal.isEmpty())
+        Platform::showError(refusal);
+    // An order left without lines offers the finished lines again, the taken-back one marked.
+    FormShow();
+    if (Form50->stock->active())
+        Catalog::reopenAt(Form50->stock, Form50->stock->recNo());
 }

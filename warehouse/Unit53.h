@@ -29,6 +29,7 @@ public:
     Dataset *spec_in;     // the order's lines (parameter id_stock_in)
 
     void Button1Click(); // mark / unmark the current line
+    void Button2Click(); // take the current order line back out of stock
     void Button3Click(); // save
     void DBGridEh1DblClick();
     void FormShow() override;
@@ -48,3 +49,11 @@ extern TForm53 *Form53;
 // (Stock::receive) and closes the line's shift records. Returns false, with nothing written, when
 // the line is no longer marked (received by another order, or unmarked).
 bool ReceiveFinishedLine(Connection *db, int line, int order, int warehouse);
+
+// Takes one order line of a finished-goods receipt back out of stock, inside the caller's Action,
+// the reverse of ReceiveFinishedLine: claims the order line (its request line received by this
+// order and not yet in shipping), deletes it, lowers the warehouse's count of the item and colour
+// (the pieces must be free there) with the cost and its parts averaged backwards
+// (Stock::takeBack), marks the request line for receipt again and reopens its shift records as the
+// receipt found them. Returns the refusal (nothing to commit), empty when taken back.
+QString TakeBackFinishedLine(Connection *db, int receiptLine);

@@ -218,9 +218,14 @@ QString TForm72::release(bool byRecord, int *created)
                 insert_app_spec->open();
                 target = insert_app_spec->field(QStringLiteral("ins_app_spec")).asInt();
                 insert_app_spec->close();
-                if (!byRecord)
+                if (!byRecord) {
                     DataModule6->cmd_all->execute(QStringLiteral("UPDATE mnf_app.app_spec SET cnt=cnt-") +
                                                   countSql + QStringLiteral(" WHERE id=") + id);
+                    // Taking the release back returns the items to the line they came from.
+                    DataModule6->cmd_all->execute(
+                        QStringLiteral("UPDATE mnf_app.app_spec SET id_split_from=") + id +
+                        QStringLiteral(" WHERE id=") + QString::number(target));
+                }
             }
             const QString issued = byRecord ? QStringLiteral("true") : QStringLiteral("false");
             const QString head = QStringLiteral(", 0, ");
