@@ -167,8 +167,8 @@ BEGIN
     INSERT INTO stk_stocks.stocktake(d_date, s_user, id_stock, state, d_posted)
     VALUES (current_date - 12 + time '16:20', 'planner1', 8, 1, current_date - 12 + time '17:05')
     RETURNING id INTO v_take;
-    INSERT INTO stk_stocks.stocktake_line(id_stocktake, id_stock_row, counted, book_count, reserve)
-    SELECT v_take, s.id, c.counted, s.count, s.reserve
+    INSERT INTO stk_stocks.stocktake_line(id_stocktake, id_stock_row, id_ii, id_ral, counted, book_count, reserve)
+    SELECT v_take, s.id, s.id_ii, s.id_ral, c.counted, s.count, s.reserve
       FROM stk_stocks.stock s
       JOIN (VALUES (4, 5000), (5, 60), (6, 26.5)) AS c(id_ii, counted) ON c.id_ii = s.id_ii
      WHERE s.id_stock = 8;

@@ -37,8 +37,8 @@ select id from stk_stocks.stocktake where id = %1 and state = 0 for update
 )SQL";
 // Never below what is promised: the row's reserve stays covered by what lies there.
 const char *const SaveCounted = R"SQL(
-insert into stk_stocks.stocktake_line(id_stocktake, id_stock_row, counted)
-select %1, s.id, %3 from stk_stocks.stock s where s.id = %2 and %3 >= s.reserve
+insert into stk_stocks.stocktake_line(id_stocktake, id_stock_row, id_ii, id_ral, counted)
+select %1, s.id, s.id_ii, s.id_ral, %3 from stk_stocks.stock s where s.id = %2 and %3 >= s.reserve
 on conflict (id_stocktake, id_stock_row) do update set counted = excluded.counted
 )SQL";
 
