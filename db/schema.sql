@@ -597,10 +597,12 @@ CREATE TABLE accounts_dep.smena (
     id_doc_item   numeric(15,0) NOT NULL DEFAULT 0,     -- request line
     f_gds_qty_use numeric(28,6) NOT NULL DEFAULT 0,
     id_gds_use    numeric(15,0) NOT NULL DEFAULT 0 REFERENCES cmn_inventory_items.inventory_items (id),
-    id_cons_use   numeric(15,0) NOT NULL DEFAULT 0
+    id_cons_use   numeric(15,0) NOT NULL DEFAULT 0,
+    id_share_of   integer       NOT NULL DEFAULT 0      -- a crew member's share: the record it came from
 );
 CREATE INDEX smena_data_idx ON accounts_dep.smena (data, smena);
 CREATE INDEX smena_doc_item_idx ON accounts_dep.smena (id_doc_item);
+CREATE INDEX smena_share_of_idx ON accounts_dep.smena (id_share_of) WHERE id_share_of <> 0;
 
 -- Crew of a shift record.
 CREATE TABLE accounts_dep.person_temp (
@@ -1430,8 +1432,8 @@ $$;
 --     (pieces - rejects) x rate, are an equal share of the record's.
 -- The shares add up exactly to the original pieces, rejects and earnings.
 -- The worker keeps the record itself with his share; every crew member gets a
--- record of his own (same line, operation, date, shift, hours, rate, state)
--- and his timesheet cell. The line's progress and the material were counted
+-- record of his own (same line, operation, date, shift, hours, rate, state;
+-- id_share_of names the record) and his timesheet cell. The line's progress and the material were counted
 -- once when the record was saved and are not touched. The crew rows are used
 -- up, so sharing again changes nothing. A crew member who would pass 24 hours
 -- on that day (shift records and hourly work, accounts_dep.worker_day_hours)
@@ -1488,16 +1490,250 @@ BEGIN
             END IF;
             INSERT INTO accounts_dep.smena(data, smena, i_id, o_id, w_id, cena, kol_vo, brak, prize, time, ok,
                                            vvod, color, id_doc, id_doc_item, f_gds_qty_use, id_gds_use,
-                                           id_cons_use)
+                                           id_cons_use, id_share_of)
             VALUES (r.data, r.smena, r.i_id, r.o_id, v_p, r.cena,
                     v_share + v_brak + CASE WHEN i <= v_extra THEN 1 ELSE 0 END,
                     v_brak + CASE WHEN i <= v_extra THEN 1 ELSE 0 END,
                     r.prize, r.time, r.ok, now(), r.color, r.id_doc, r.id_doc_item, 0, r.id_gds_use,
-                    r.id_cons_use);
+                    r.id_cons_use, r.id);
             PERFORM accounts_dep.put_tabel_day(v_p, r.smena, r.data);
         END IF;
     END LOOP;
     RETURN r.id;
+END
+$$;
+
+-- Who may enter shift records, and so change or take them back: everyone but
+-- the planners, who accept them, and the economist, who only looks (the
+-- client binds the same rights to these login names).
+CREATE FUNCTION accounts_dep.may_enter_records() RETURNS boolean
+LANGUAGE sql STABLE AS $$
+    SELECT session_user::text NOT IN ('planner1', 'planner2', 'planner3', 'econom');
+$$;
+
+-- Who may accept shift records, and so take an acceptance back: the planners
+-- and the administrators.
+CREATE FUNCTION accounts_dep.may_accept_records() RETURNS boolean
+LANGUAGE sql STABLE AS $$
+    SELECT session_user::text IN ('planner1', 'planner2', 'planner3')
+        OR pg_has_role(session_user, 'zemra_admins', 'MEMBER');
+$$;
+
+-- Refuses a line whose progress has a later operation with more pieces than
+-- the operation before it (in process order): what was not made at one stage
+-- cannot have passed the next.
+CREATE FUNCTION accounts_dep.check_line_progress(p_line numeric) RETURNS void
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    IF EXISTS (SELECT 1
+                 FROM (SELECT t.done, lag(t.done) OVER (ORDER BY t.orderby, t.id) AS before
+                         FROM mnf_proc_tech.tp_operation t
+                        WHERE t.app_spec_id = p_line) x
+                WHERE x.done > x.before) THEN
+        RAISE EXCEPTION 'На следующей операции строки заявки окажется больше изделий, чем на предыдущей! Сначала измените записи следующих операций.';
+    END IF;
+END
+$$;
+
+-- A line's counter and state as its progress rows say: done counts the first
+-- operation still short of its count (the line is in production, 2); with
+-- every operation through, the last one's pieces and "Готово" (3).
+CREATE FUNCTION accounts_dep.line_from_progress(p_line numeric) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_done numeric;
+BEGIN
+    SELECT t.done INTO v_done FROM mnf_proc_tech.tp_operation t
+     WHERE t.app_spec_id = p_line AND t.cnt > t.done
+     ORDER BY t.orderby, t.id LIMIT 1;
+    IF FOUND THEN
+        UPDATE mnf_app.app_spec SET done = v_done, state = 2 WHERE id = p_line;
+        RETURN;
+    END IF;
+    SELECT t.done INTO v_done FROM mnf_proc_tech.tp_operation t
+     WHERE t.app_spec_id = p_line
+     ORDER BY t.orderby DESC, t.id DESC LIMIT 1;
+    IF FOUND THEN
+        UPDATE mnf_app.app_spec SET done = v_done, state = 3 WHERE id = p_line;
+    END IF;
+END
+$$;
+
+-- Takes a shift record back as if it had never been entered: the record with
+-- its crew's shares (a share taken back takes its whole record), their
+-- material use and crew rows; the progress of its operation and the line's
+-- counter and state (3 back to 2); the material and paint its save consumed,
+-- count and reserve together, at the warehouse they were released from; the
+-- timesheet cells of the worker and the crew (a timesheet row left with no
+-- hours goes too). The line and then the records are locked; an accepted
+-- record, a line already received into the finished-goods store and extra
+-- pieces carried on another line are refused. p_check: refuse a later
+-- operation left with more pieces than the one before it (a change checks
+-- that after entering the record anew). Returns the number of records
+-- removed.
+CREATE FUNCTION accounts_dep.take_back_record(p_id numeric, p_check boolean DEFAULT true) RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    r        accounts_dep.smena%ROWTYPE;
+    v_root   integer;
+    v_line   mnf_app.app_spec%ROWTYPE;
+    v_ids    integer[];
+    v_qty    numeric;
+    v_tp     mnf_proc_tech.tp_operation%ROWTYPE;
+    v_mat    boolean;
+    v_paint  boolean;
+    v_gds    numeric;
+    v_prod   cmn_inventory_items.inventory_items%ROWTYPE;
+    v_w      integer[];
+    v_s      integer[];
+    v_d      date[];
+    v_n      integer;
+    i        integer;
+BEGIN
+    IF NOT accounts_dep.may_enter_records() THEN
+        RAISE EXCEPTION 'Изменять и удалять записи смены может только тот, кто их заводит!';
+    END IF;
+    SELECT * INTO r FROM accounts_dep.smena WHERE id = p_id;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'Запись смены уже удалена на другом рабочем месте!';
+    END IF;
+    v_root := CASE WHEN r.id_share_of <> 0 THEN r.id_share_of ELSE r.id END;
+    -- the line first, as the save and the material use lock it; then the records
+    SELECT * INTO v_line FROM mnf_app.app_spec WHERE id = r.id_doc_item FOR UPDATE;
+    PERFORM 1 FROM accounts_dep.smena s WHERE s.id = v_root OR s.id_share_of = v_root ORDER BY s.id FOR UPDATE;
+    -- again: a share made while this one waited is locked too
+    SELECT array_agg(s.id ORDER BY s.id) INTO v_ids
+      FROM (SELECT s1.id FROM accounts_dep.smena s1
+             WHERE s1.id = v_root OR s1.id_share_of = v_root ORDER BY s1.id FOR UPDATE) s;
+    SELECT * INTO r FROM accounts_dep.smena WHERE id = v_root;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'Запись смены уже удалена на другом рабочем месте!';
+    END IF;
+    IF EXISTS (SELECT 1 FROM accounts_dep.smena s WHERE s.id = ANY (v_ids) AND btrim(s.ok) IN ('ok', 'да')) THEN
+        RAISE EXCEPTION 'Запись принята мастером, изменение невозможно!';
+    END IF;
+    IF v_line.id IS NULL OR v_line.state NOT IN (2, 3) OR v_line.accept_stock <> 0 THEN
+        RAISE EXCEPTION 'Строка заявки записи уже не в производстве, изменение невозможно!';
+    END IF;
+    SELECT sum(s.kol_vo) INTO v_qty FROM accounts_dep.smena s WHERE s.id = ANY (v_ids);
+
+    -- the progress row the save advanced
+    SELECT * INTO v_tp FROM mnf_proc_tech.tp_operation t
+     WHERE t.app_spec_id = r.id_doc_item AND t.operation_id = r.o_id
+     ORDER BY t.orderby, t.id LIMIT 1 FOR UPDATE;
+    IF NOT FOUND OR v_tp.done < v_qty THEN
+        RAISE EXCEPTION 'Изделия записи учтены и в другой строке заявки, изменение невозможно!';
+    END IF;
+    UPDATE mnf_proc_tech.tp_operation SET done = done - v_qty WHERE id = v_tp.id;
+    PERFORM accounts_dep.line_from_progress(v_line.id);
+    IF p_check THEN
+        PERFORM accounts_dep.check_line_progress(v_line.id);
+    END IF;
+
+    -- what the save consumed, back where it came from
+    IF coalesce(current_setting('zemra.move_reason', true), '') = '' THEN
+        PERFORM set_config('zemra.move_reason', 'Отмена записи смены', true),
+                set_config('zemra.move_doc', format('Запись смены № %s от %s', r.id, to_char(r.data, 'DD.MM.YYYY')),
+                           true);
+    END IF;
+    SELECT c.b_material, c.b_paint INTO v_mat, v_paint FROM accounts_dep.operation_consumes(v_line.id, r.o_id) c;
+    SELECT pt.id_gds INTO v_gds
+      FROM mnf_operation.operation o
+      JOIN mnf_proc_tech.proc_tech pt ON pt.id = o.id_proc_tech
+     WHERE o.id = r.o_id;
+    SELECT p.* INTO v_prod
+      FROM mnf_operation.operation o
+      JOIN mnf_proc_tech.proc_tech pt ON pt.id = o.id_proc_tech
+      JOIN cmn_inventory_items.inventory_items p ON p.id = pt.id_inventory_items
+     WHERE o.id = r.o_id;
+    IF coalesce(v_mat, false) AND coalesce(v_gds, 0) > 0 THEN
+        UPDATE stk_stocks.stock st
+           SET reserve = reserve + (v_prod.massa * v_qty)::t_money, count = count + (v_prod.massa * v_qty)::t_money
+         WHERE st.id_ii = v_gds
+           AND st.id_stock = coalesce((SELECT so.id_stock FROM stk_stocks.spec_out so
+                                        WHERE so.id_gds = v_gds AND so.id_app_spec = v_line.id
+                                        ORDER BY so.id LIMIT 1), 0);
+    END IF;
+    IF coalesce(v_paint, false) AND v_line.id_ral > 0 AND v_prod.id IS NOT NULL THEN
+        UPDATE stk_stocks.stock st
+           SET reserve = reserve + (v_prod.ral_cons * v_qty)::t_money,
+               count = count + (v_prod.ral_cons * v_qty)::t_money
+         WHERE st.id_ii = v_line.id_ral
+           AND st.id_stock = coalesce((SELECT so.id_stock FROM stk_stocks.spec_out so
+                                        WHERE so.id_gds = v_line.id_ral AND so.id_app_spec = v_line.id
+                                        ORDER BY so.id LIMIT 1), 0);
+    END IF;
+
+    -- the records with their material use and crew; then the hours they held
+    DELETE FROM accounts_dep.smena_gds_use WHERE id_smena = ANY (v_ids);
+    DELETE FROM accounts_dep.person_temp WHERE id_smena = ANY (v_ids);
+    PERFORM accounts_dep.lock_worker(x.w_id)
+       FROM (SELECT DISTINCT s.w_id FROM accounts_dep.smena s WHERE s.id = ANY (v_ids) ORDER BY s.w_id) x;
+    SELECT array_agg(x.w_id), array_agg(x.smena), array_agg(x.data) INTO v_w, v_s, v_d
+      FROM (SELECT DISTINCT s.w_id, s.smena, s.data FROM accounts_dep.smena s WHERE s.id = ANY (v_ids)) x;
+    DELETE FROM accounts_dep.smena WHERE id = ANY (v_ids);
+    GET DIAGNOSTICS v_n = ROW_COUNT;
+    FOR i IN 1 .. coalesce(array_length(v_w, 1), 0) LOOP
+        PERFORM accounts_dep.put_tabel_day(v_w[i], v_s[i], v_d[i]);
+        DELETE FROM accounts_dep.h_tabel h
+         WHERE h.w_id = v_w[i] AND h.smena = v_s[i] AND h.i_type = 0 AND h.i_night = 0
+           AND h.month = extract(month FROM v_d[i]) AND h.year = extract(year FROM v_d[i])
+           AND d1 + d2 + d3 + d4 + d5 + d6 + d7 + d8 + d9 + d10 + d11 + d12 + d13 + d14 + d15 + d16 + d17
+             + d18 + d19 + d20 + d21 + d22 + d23 + d24 + d25 + d26 + d27 + d28 + d29 + d30 + d31 = 0;
+    END LOOP;
+    RETURN v_n;
+END
+$$;
+
+-- Takes back a record's acceptance, so that it can be changed again; refused
+-- to logins that may not accept and for a line already received into the
+-- finished-goods store. Returns the number of records reopened (0 or 1).
+CREATE FUNCTION accounts_dep.smena__unaccept_row(p_id numeric) RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_rows integer;
+BEGIN
+    IF NOT accounts_dep.may_accept_records() THEN
+        RAISE EXCEPTION 'Снимать приёмку записей смены может только тот, кто их принимает!';
+    END IF;
+    IF EXISTS (SELECT 1 FROM accounts_dep.smena s JOIN mnf_app.app_spec a ON a.id = s.id_doc_item
+                WHERE s.id = p_id AND (a.state NOT IN (2, 3) OR a.accept_stock <> 0)) THEN
+        RAISE EXCEPTION 'Строка заявки записи уже не в производстве, изменение невозможно!';
+    END IF;
+    UPDATE accounts_dep.smena SET ok = 'no'
+     WHERE id = p_id AND btrim(ok) IN ('ok', 'да');
+    GET DIAGNOSTICS v_rows = ROW_COUNT;
+    RETURN v_rows;
+END
+$$;
+
+-- Deletes a material-use row of a shift record not yet accepted; the record's
+-- line and the record are locked first, as the entry of a use locks them.
+-- Refused to logins that may not enter records. Returns 1, or 0 when the row
+-- was gone already.
+CREATE FUNCTION accounts_dep.delete_gds_use(p_id numeric) RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_smena integer;
+    v_ok    text;
+    v_rows  integer;
+BEGIN
+    IF NOT accounts_dep.may_enter_records() THEN
+        RAISE EXCEPTION 'Изменять расход ТМЦ записей смены может только тот, кто их заводит!';
+    END IF;
+    SELECT u.id_smena INTO v_smena FROM accounts_dep.smena_gds_use u WHERE u.id = p_id;
+    IF NOT FOUND THEN
+        RETURN 0;
+    END IF;
+    PERFORM 1 FROM mnf_app.app_spec a
+     WHERE a.id = (SELECT s.id_doc_item FROM accounts_dep.smena s WHERE s.id = v_smena) FOR UPDATE;
+    SELECT btrim(s.ok) INTO v_ok FROM accounts_dep.smena s WHERE s.id = v_smena FOR UPDATE;
+    IF v_ok IN ('ok', 'да') THEN
+        RAISE EXCEPTION 'Запись принята мастером, изменение невозможно!';
+    END IF;
+    DELETE FROM accounts_dep.smena_gds_use WHERE id = p_id;
+    GET DIAGNOSTICS v_rows = ROW_COUNT;
+    RETURN v_rows;
 END
 $$;
 
