@@ -419,6 +419,9 @@ void TForm11::Button1Click()
             const QString op = QString::number(OperationId);
             // The writes that need no answer go to the server together.
             QStringList writes;
+            // What the record takes from stock (warehouse, item, amount), kept with it so that
+            // taking it back returns exactly that.
+            QStringList stockUse;
             const auto advance = [&](const QString &lineId, const QString &by) {
                 writes << QStringLiteral("UPDATE mnf_app.app_spec SET done=done+") + by +
                               QStringLiteral(" WHERE id=") + lineId;
@@ -457,6 +460,8 @@ void TForm11::Button1Click()
                         stock_ii_ral->isEmpty() ? QStringLiteral("0")
                                                 : stock_ii_ral->field(QStringLiteral("id_stock")).asDecimal();
                     stock_ii_ral->close();
+                    if (lineId == line)
+                        stockUse << QStringLiteral("%1, %2, %3").arg(warehouse).arg(itemId).arg(amount);
                     writes << QStringLiteral("UPDATE stk_stocks.stock SET reserve=reserve-") + amount +
                                   QStringLiteral(", count=count-") + amount +
                                   QStringLiteral(" WHERE id_ii=") + QString::number(itemId) +
@@ -512,6 +517,15 @@ void TForm11::Button1Click()
                     QString::number(RequestId) + QStringLiteral(", ") + line + QStringLiteral(", 0, ") +
                     QString::number(GoodsId) + QStringLiteral(", 0) returning id"));
                 newId = inserted->raw(0, 0).toByteArray().toInt();
+                if (!stockUse.isEmpty()) {
+                    QStringList rows;
+                    for (const QString &use : stockUse)
+                        rows << QStringLiteral("(%1, %2)").arg(newId).arg(use);
+                    cmd->execute(
+                        QStringLiteral("insert into accounts_dep.smena_stock_use(id_smena, id_stock, id_ii, "
+                                       "f_qty) values ") +
+                        rows.join(QStringLiteral(", ")));
+                }
                 // The timesheet: the day cell holds the worker's hours of that day and shift.
                 DataModule6->H_Tabel_ins->execute(QStringLiteral("select accounts_dep.put_tabel_day(") +
                                                   worker + QStringLiteral(", ") + QString::number(shift) +

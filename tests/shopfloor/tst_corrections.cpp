@@ -31,7 +31,7 @@ const QString LaterAhead =
 
 // Every table a shift record touches, by business columns (no ids, no entry times): the lines'
 // counters and states, the operations' progress, stock count/reserve, the records, their material
-// use and crew rows, and the timesheet rows.
+// use, what they took from stock and crew rows, and the timesheet rows.
 QString snapshot()
 {
     return text(QStringLiteral(R"SQL(select concat_ws(' | ',
@@ -40,6 +40,7 @@ QString snapshot()
   coalesce((select string_agg(id_stock || ':' || id_ii || '=' || count::float8 || '/' || reserve::float8, ',' order by id_stock, id_ii) from stk_stocks.stock), '-'),
   coalesce((select string_agg(concat_ws(':', w_id, i_id, o_id, cena::float8, kol_vo::float8, brak, data, smena, time, btrim(ok), id_doc, id_doc_item, id_gds_use, id_share_of <> 0), ',' order by w_id, o_id, kol_vo, data) from accounts_dep.smena), '-'),
   coalesce((select string_agg(concat_ws(':', s.w_id, s.o_id, u.id_gds_use, u.f_qty_use::float8), ',' order by s.w_id, s.o_id, u.id_gds_use, u.f_qty_use) from accounts_dep.smena_gds_use u join accounts_dep.smena s on s.id = u.id_smena), '-'),
+  coalesce((select string_agg(concat_ws(':', s.w_id, s.o_id, u.id_stock, u.id_ii, u.f_qty::float8), ',' order by s.w_id, s.o_id, u.id_ii) from accounts_dep.smena_stock_use u join accounts_dep.smena s on s.id = u.id_smena), '-'),
   'crew ' || (select count(*) from accounts_dep.person_temp),
   coalesce((select string_agg(concat_ws(':', w_id, month, year, smena, i_type, i_night, array_to_string(array[d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20, d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31], '.')), ',' order by w_id, year, month, smena) from accounts_dep.h_tabel), '-')))SQL"));
 }
@@ -242,6 +243,42 @@ private Q_SLOTS:
             QVERIFY2(
                 moved.startsWith(QStringLiteral("Отмена записи смены/Запись смены № %1 от ").arg(clicked)),
                 qPrintable(moved));
+    }
+
+    // Taking back returns what the save took, even when the product's norms changed since; a
+    // record saved before its stock use was kept gets back what today's norms say.
+    void takeBackReturnsWhatWasTaken_data()
+    {
+        QTest::addColumn<int>("earlier");
+        QTest::addColumn<bool>("normsChanged");
+        QTest::addColumn<bool>("keptUse");
+        QTest::newRow("material, norms changed") << 0 << true << true;
+        QTest::newRow("paint, norms changed") << 1 << true << true;
+        QTest::newRow("material, saved without its stock use") << 0 << false << false;
+        QTest::newRow("paint, saved without its stock use") << 1 << false << false;
+    }
+    void takeBackReturnsWhatWasTaken()
+    {
+        QFETCH(int, earlier);
+        QFETCH(bool, normsChanged);
+        QFETCH(bool, keptUse);
+        earlierOperations(earlier);
+        const QString before = snapshot();
+        const int id = addRecord(entry(Ivanov, QStringLiteral("4")));
+        QCOMPARE(
+            text(QStringLiteral("select string_agg(id_stock::int || ':' || id_ii::int || ':' || "
+                                "f_qty::float8, ',') from accounts_dep.smena_stock_use where id_smena=%1")
+                     .arg(id)),
+            earlier == 0 ? QStringLiteral("1:1:8") : QStringLiteral("1:2:2"));
+        if (normsChanged)
+            SQL_EXEC(QStringLiteral(
+                         "update cmn_inventory_items.inventory_items set massa=3, ral_cons=0.7 where id=%1")
+                         .arg(Product));
+        if (!keptUse)
+            SQL_EXEC(QStringLiteral("delete from accounts_dep.smena_stock_use where id_smena=%1").arg(id));
+        deleteInLog(id);
+        QCOMPARE(boxTexts().size(), 1);
+        QCOMPARE(snapshot(), before);
     }
 
     // Wrong values entered and changed: every table as if the right values had been entered
