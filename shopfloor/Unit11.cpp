@@ -3,6 +3,7 @@
 #include "catalogs/Unit5.h"
 #include "data/Action.h"
 #include "data/DbError.h"
+#include "data/Journal.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
 #include "requests/Unit48.h"
@@ -235,7 +236,9 @@ void TForm11::Edit3Exit()
     if (m_ui->Edit3->text().trimmed().isEmpty())
         m_ui->Edit3->setText(QStringLiteral("0"));
     const bool has = tp_operation->active() && !tp_operation->isEmpty();
-    BasePrice = Price = has ? tp_operation->field(QStringLiteral("price")).asFloat() : 0;
+    // A changed record shows its own rate until the save reads the operation's.
+    if (Tag != 2)
+        BasePrice = Price = has ? tp_operation->field(QStringLiteral("price")).asFloat() : 0;
     m_ui->Edit8->setText(Numbers::floatToStr(Price));
     m_ui->Edit7->setText(Numbers::floatToStr(BasePrice));
     const double pieces = Numbers::readNumber(m_ui->Edit3->text()).value_or(0);
@@ -268,8 +271,9 @@ bool TForm11::coverSurplus(double extra)
 
 void TForm11::Button1Click()
 {
-    // One record per showing, and only in the entry mode.
-    if (Tag != 1 || RecordId != 0)
+    // One record per showing, and only in the entry and change modes.
+    const bool changing = Tag == 2 && ChangedRecordId != 0;
+    if ((Tag != 1 && !changing) || RecordId != 0)
         return;
     // 1. Pieces; then the rates.
     const std::optional<double> pieces = Numbers::readNumber(m_ui->Edit3->text());
@@ -317,6 +321,12 @@ void TForm11::Button1Click()
     const bool surplus = extra > 0;
     NewLineId = 0;
     ReleasedQty = 0;
+    if (surplus && changing) {
+        Platform::showError(QStringLiteral("При изменении записи кол-во не может быть больше, чем осталось "
+                                           "сделать по операции (%1)!")
+                                .arg(Numbers::floatToStr(LineRemaining)));
+        return;
+    }
     if (surplus) {
         if (app_doc_by_gds->recordCount() >= 2) {
             Platform::showError(
@@ -352,6 +362,23 @@ void TForm11::Button1Click()
     int newId = 0;
     {
         Action action(db);
+        // A change first takes the record back (the server locks the line and the record and
+        // refuses an accepted one); its crew shares the new record.
+        QStringList crew;
+        if (changing) {
+            Journal::note(db, QStringLiteral("Изменение записи смены"),
+                          QStringLiteral("Запись смены № %1 от %2")
+                              .arg(ChangedRecordId)
+                              .arg(ChangedRecordDay.toString(QStringLiteral("dd.MM.yyyy"))));
+            db->execute(QStringLiteral("select id from mnf_app.app_spec where id=%1 for update").arg(LineId));
+            const auto shares = db->query(
+                QStringLiteral(
+                    "select w_id from accounts_dep.smena where id_share_of=%1 order by id for update")
+                    .arg(ChangedRecordId));
+            for (int i = 0; i < shares->rowCount(); ++i)
+                crew << shares->text(i, 0);
+            db->query(QStringLiteral("select accounts_dep.take_back_record(%1, false)").arg(ChangedRecordId));
+        }
         // The line locked and read again: another foreman's record may have moved it on.
         line_lock->close();
         line_lock->setParam(QStringLiteral("app_spec_id"), LineId);
@@ -374,7 +401,10 @@ void TForm11::Button1Click()
         else if (tp_operation->isEmpty())
             refusal = QStringLiteral("По строке нет невыполненных операций!");
         else if (tp_operation->field(QStringLiteral("operation_id")).asInt() != OperationId)
-            refusal = QStringLiteral("Операция уже выполнена другой записью! Выберите строку заново.");
+            refusal = changing
+                          ? QStringLiteral("Операция записи на строке заявки уже не текущая, изменение "
+                                           "невозможно!")
+                          : QStringLiteral("Операция уже выполнена другой записью! Выберите строку заново.");
         else if (surplus ? Numbers::roundHalfEven(remaining - LineRemaining, 4) != 0
                          : Numbers::roundHalfEven(q - remaining, 4) > 0)
             refusal = QStringLiteral("По строке осталось сделать %1. Выберите строку заново.")
@@ -389,6 +419,9 @@ void TForm11::Button1Click()
             const QString op = QString::number(OperationId);
             // The writes that need no answer go to the server together.
             QStringList writes;
+            // What the record takes from stock (warehouse, item, amount), kept with it so that
+            // taking it back returns exactly that.
+            QStringList stockUse;
             const auto advance = [&](const QString &lineId, const QString &by) {
                 writes << QStringLiteral("UPDATE mnf_app.app_spec SET done=done+") + by +
                               QStringLiteral(" WHERE id=") + lineId;
@@ -427,6 +460,8 @@ void TForm11::Button1Click()
                         stock_ii_ral->isEmpty() ? QStringLiteral("0")
                                                 : stock_ii_ral->field(QStringLiteral("id_stock")).asDecimal();
                     stock_ii_ral->close();
+                    if (lineId == line)
+                        stockUse << QStringLiteral("%1, %2, %3").arg(warehouse).arg(itemId).arg(amount);
                     writes << QStringLiteral("UPDATE stk_stocks.stock SET reserve=reserve-") + amount +
                                   QStringLiteral(", count=count-") + amount +
                                   QStringLiteral(" WHERE id_ii=") + QString::number(itemId) +
@@ -482,11 +517,32 @@ void TForm11::Button1Click()
                     QString::number(RequestId) + QStringLiteral(", ") + line + QStringLiteral(", 0, ") +
                     QString::number(GoodsId) + QStringLiteral(", 0) returning id"));
                 newId = inserted->raw(0, 0).toByteArray().toInt();
+                if (!stockUse.isEmpty()) {
+                    QStringList rows;
+                    for (const QString &use : stockUse)
+                        rows << QStringLiteral("(%1, %2)").arg(newId).arg(use);
+                    cmd->execute(
+                        QStringLiteral("insert into accounts_dep.smena_stock_use(id_smena, id_stock, id_ii, "
+                                       "f_qty) values ") +
+                        rows.join(QStringLiteral(", ")));
+                }
                 // The timesheet: the day cell holds the worker's hours of that day and shift.
                 DataModule6->H_Tabel_ins->execute(QStringLiteral("select accounts_dep.put_tabel_day(") +
                                                   worker + QStringLiteral(", ") + QString::number(shift) +
                                                   QStringLiteral(", to_date('") + dayText +
                                                   QStringLiteral("', 'DD.MM.YYYY'))"));
+                if (changing) {
+                    for (const QString &member : crew)
+                        SmenaIU->execute(
+                            QStringLiteral(
+                                "insert into accounts_dep.person_temp(id_smena, id_person) values(%1,%2)")
+                                .arg(newId)
+                                .arg(member));
+                    if (!crew.isEmpty())
+                        db->query(QStringLiteral("select accounts_dep.divide_between_person(%1)").arg(newId));
+                    // Taken back and entered anew: no later operation may now be ahead of this one.
+                    db->query(QStringLiteral("select accounts_dep.check_line_progress(%1)").arg(line));
+                }
                 action.commit();
             }
         }
@@ -497,6 +553,11 @@ void TForm11::Button1Click()
     }
     RecordId = newId;
     SavedWorkerId = WorkerId;
+    if (changing) {
+        // The opener reloads its list on the new record.
+        accept();
+        return;
+    }
     Dataset *shiftSet = Form45 ? Form45->shiftSet() : DataModule6->Smena1;
     if (shiftSet->active()) {
         shiftSet->close();

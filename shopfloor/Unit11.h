@@ -2,6 +2,7 @@
 
 #include "ui/Forms.h"
 
+#include <QDate>
 #include <memory>
 
 class Command;
@@ -13,7 +14,8 @@ class TForm11;
 
 // Shift work record entry: one worker's pieces of one operation on one request line, saved with
 // the line's progress, the material it consumes and the worker's timesheet hours; then the crew
-// that shares it. Tag 1 = new record, 3 = view (opened by the production log).
+// that shares it. Tag 1 = new record, 2 = change of a record (taken back and entered anew in one
+// go), 3 = view (opened by the production log).
 class TForm11 final : public TFormBase
 {
     Q_OBJECT
@@ -27,6 +29,9 @@ public:
     int ItemId = 0;
     int OperationId = 0;
     int RecordId = 0;
+    // Change mode (Tag 2): the record the save replaces, and its date (the journal names it).
+    int ChangedRecordId = 0;
+    QDate ChangedRecordDay;
     int GoodsId = 0;
     int RequestId = 0;
     int LineId = 0;

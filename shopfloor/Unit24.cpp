@@ -1,9 +1,11 @@
 #include "shopfloor/Unit24.h"
 
 #include "data/Action.h"
+#include "data/DbError.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
 #include "ui/Catalog.h"
+#include "ui/DBGrid.h"
 #include "ui/Platform.h"
 #include "ui_Unit24.h"
 
@@ -38,11 +40,20 @@ TForm24::TForm24(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
             "=:id_smena and id_gds_use=:id_gds_use"),
         this);
     operation = new Dataset(DataModule6->ADO_DB, QStringLiteral("operation"), QString(), this);
+    smena_gds_use = new Dataset(
+        DataModule6->ADO_DB, QStringLiteral("smena_gds_use"),
+        QStringLiteral(
+            R"SQL(select u.id, ii.marka as s_caption, u.f_qty_use from accounts_dep.smena_gds_use u join cmn_inventory_items.inventory_items ii on ii.id = u.id_gds_use where u.id_smena = :id_smena order by u.id)SQL"),
+        this);
+    m_ui->DBGrid1->setDataset(smena_gds_use);
+    m_ui->DBGrid1->setColumns({{QStringLiteral("s_caption"), QStringLiteral("ТМЦ"), 280},
+                               {QStringLiteral("f_qty_use"), QStringLiteral("Расход"), 100}});
     m_ui->LCB_id_gds_use->setListSource(v_cmn_gds_in);
     Catalog::bindColumn(m_ui->Edit7, "accounts_dep.smena_gds_use.f_qty_use");
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm24::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm24::Button3Click));
     connect(m_ui->LCB_id_gds_use, &QComboBox::activated, this,
             Platform::handler(this, &TForm24::LCB_id_gds_useCloseUp));
 }
@@ -60,6 +71,7 @@ void TForm24::showForRecord(int recordId, int itemId, const QString &pieces)
     v_cmn_gds_in->open();
     m_ui->LCB_id_gds_use->clearKey();
     m_ui->Edit7->setText(QStringLiteral("0"));
+    reloadUses(1);
     Platform::showModal(this);
     m_ui->LCB_id_gds_use->clearKey();
     m_ui->Edit7->setText(QStringLiteral("0"));
@@ -93,6 +105,45 @@ void TForm24::FormClose()
     v_id_cons_use->close();
     v_id_cons_use1->close();
     operation->close();
+    smena_gds_use->close();
+}
+
+void TForm24::reloadUses(int recNo)
+{
+    smena_gds_use->close();
+    smena_gds_use->setParam(QStringLiteral("id_smena"), RecordId);
+    smena_gds_use->open();
+    smena_gds_use->setRecNo(recNo);
+}
+
+void TForm24::Button3Click()
+{
+    if (!smena_gds_use->active() || smena_gds_use->isEmpty())
+        return;
+    const int recNo = smena_gds_use->recNo();
+    const int id = Catalog::currentId(smena_gds_use);
+    if (!Platform::askDelete(
+            QStringLiteral("Удалить расход: %1, %2?")
+                .arg(smena_gds_use->field(QStringLiteral("s_caption")).asString().trimmed(),
+                     smena_gds_use->field(QStringLiteral("f_qty_use")).asString().trimmed())))
+        return;
+    int deleted = 0;
+    try {
+        Action action(DataModule6->ADO_DB);
+        deleted = DataModule6->ADO_DB->query(QStringLiteral("select accounts_dep.delete_gds_use(%1)").arg(id))
+                      ->text(0, 0)
+                      .toInt();
+        action.commit();
+    } catch (const DbError &) {
+        reloadUses(recNo);
+        throw;
+    }
+    reloadUses(recNo);
+    // What is left by the norm and the batches, as it is now.
+    if (MaterialId != 0)
+        LCB_id_gds_useCloseUp();
+    if (deleted == 0)
+        Platform::showError(QStringLiteral("Строка расхода уже удалена на другом рабочем месте!"));
 }
 
 double TForm24::usedQty()

@@ -28,6 +28,8 @@ public:
     Dataset *sum_smena_gds_use;
     // The norm per piece of the chosen material.
     Dataset *operation;
+    // The uses already entered for the record (id_smena).
+    Dataset *smena_gds_use;
 
     // The record, its product and pieces, as the opener set them.
     int RecordId = 0;
@@ -45,6 +47,7 @@ public:
     void FormClose() override;
     void LCB_id_gds_useCloseUp();
     void Button1Click(); // save
+    void Button3Click(); // "Удалить": the chosen use entered before, while the record is not accepted
 
     Ui::TForm24 *ui() const { return m_ui.get(); }
 
@@ -53,6 +56,7 @@ private:
     // What the batches shown hold of the material.
     double availableQty() const;
     void openBatches(int material);
+    void reloadUses(int recNo);
 
     std::unique_ptr<Ui::TForm24> m_ui;
 };

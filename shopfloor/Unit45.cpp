@@ -1,6 +1,8 @@
 #include "shopfloor/Unit45.h"
 
 #include "data/Action.h"
+#include "data/DbError.h"
+#include "data/Journal.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
 #include "reports/Unit18.h"
@@ -24,6 +26,20 @@ TForm45 *Form45 = nullptr;
 namespace {
 
 const int OkColumn = 10;
+
+const QString AcceptedRecord = QStringLiteral("Запись принята мастером, изменение невозможно!");
+const QString RecordGone = QStringLiteral("Запись смены изменена или удалена на другом рабочем месте!");
+
+bool isAccepted(Dataset *set)
+{
+    const QString ok = set->field(QStringLiteral("ok")).asString().trimmed();
+    return ok == QLatin1String("ok") || ok == QStringLiteral("да");
+}
+
+// The record as it was entered, whichever of its crew's shares is chosen: its worker, and the
+// pieces and rejects of the shares together.
+const char *const EnteredRecordSql =
+    R"SQL(select r.id, r.w_id, p.s_caption, to_char(r.data, 'DD.MM.YYYY'), (select sum(g.kol_vo) from accounts_dep.smena g where g.id = r.id or g.id_share_of = r.id)::float8, (select sum(g.brak) from accounts_dep.smena g where g.id = r.id or g.id_share_of = r.id)::int, r.time, r.id_doc_item, r.i_id, r.o_id, r.id_doc, r.cena::float8, coalesce((select (t.cnt - t.done)::float8 from mnf_proc_tech.tp_operation t where t.app_spec_id = r.id_doc_item and t.operation_id = r.o_id order by t.orderby, t.id limit 1), 0), btrim(r.ok) from accounts_dep.smena r join cmn_contractor.person p on p.id = r.w_id where r.id = (select case when s.id_share_of <> 0 then s.id_share_of else s.id end from accounts_dep.smena s where s.id = %1))SQL";
 
 // The "OK" cells: bold, green for an accepted record, red otherwise.
 class OkDelegate final : public QStyledItemDelegate
@@ -126,6 +142,8 @@ TForm45::TForm45(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
 
     connect(m_ui->Button4, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm45::Button1Click));
+    connect(m_ui->Button2, &QPushButton::clicked, this, Platform::handler(this, &TForm45::Button2Click));
+    connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm45::Button3Click));
     connect(m_ui->Button5, &QPushButton::clicked, this, Platform::handler(this, &TForm45::Button5Click));
     connect(m_ui->Button8, &QPushButton::clicked, this, Platform::handler(this, &TForm45::Button8Click));
     connect(m_ui->Button9, &QPushButton::clicked, this, Platform::handler(this, &TForm45::Button9Click));
@@ -188,8 +206,11 @@ void TForm45::setLogRights(bool edit, bool accept)
 {
     m_ui->Button1->setEnabled(edit);
     m_ui->Button9->setEnabled(edit);
-    m_ui->Button2->setEnabled(edit);
-    m_ui->Button3->setEnabled(edit);
+    // Changing and deleting records belong to those who enter them.
+    for (QPushButton *b : {m_ui->Button2, m_ui->Button3}) {
+        b->setVisible(edit);
+        b->setEnabled(edit);
+    }
     m_ui->Button5->setEnabled(accept);
 }
 
@@ -331,7 +352,11 @@ void TForm45::DBGrid2DblClick()
 {
     if (LoginName == QLatin1String("planner1") || LoginName == QLatin1String("planner2") ||
         LoginName == QLatin1String("planner3")) {
-        Button5Click();
+        Dataset *set = shiftSet();
+        if (set->active() && !set->isEmpty() && isAccepted(set))
+            takeBackAcceptance();
+        else
+            Button5Click();
         return;
     }
     viewRecord();
@@ -375,32 +400,7 @@ void TForm45::viewRecord()
     entry->DBText1->setText(set->field(QStringLiteral("vid_oper")).asString());
     const QString record = QString::number(Form11->RecordId);
 
-    Dataset *req = Form11->v_mnf_requisition;
-    const QString reqSql = req->sql();
-    req->close();
-    req->setSql(
-        QStringLiteral("select format('Заявка № %s от %s', doc.s_number, to_char(doc.d_date, "
-                       "'dd.mm.yyyy')) as s_caption, doc.id as id from accounts_dep.smena smena inner "
-                       "join mnf_doc.doc doc on doc.id = smena.id_doc where smena.id = ") +
-        record);
-    req->open();
-    req->first();
-    entry->LCB_id_doc->setListSource(req, QStringLiteral("id"), QStringLiteral("s_caption"));
-    entry->LCB_id_doc->setKeyValue(req->isEmpty() ? QVariant() : req->field(QStringLiteral("id")).value());
-
-    Dataset *item = Form11->v_mnf_requisition_item;
-    const QString itemSql = item->sql();
-    item->close();
-    item->setSql(
-        QStringLiteral("select id::t_id, s_caption, 0::t_id as id_doc, 0::t_id as id_gds, 0::t_float "
-                       "as f_qty, 0::t_code as s_gds_mc from "
-                       "accounts_dep.get_doc_item_caption_by_smena(") +
-        record + QStringLiteral(")"));
-    item->open();
-    item->first();
-    entry->LCB_id_doc_item->setListSource(item, QStringLiteral("id"), QStringLiteral("s_caption"));
-    entry->LCB_id_doc_item->setKeyValue(item->isEmpty() ? QVariant()
-                                                        : item->field(QStringLiteral("id")).value());
+    showRecordLookups(Form11->RecordId);
 
     const double pieces = set->field(QStringLiteral("kol_vo")).asFloat();
     entry->Edit5->setText(Numbers::floatToStr(Numbers::roundHalfEven(pieces * Form11->Price, 4)));
@@ -408,12 +408,7 @@ void TForm45::viewRecord()
     entry->Label10->setText(record);
     Platform::showModal(Form11);
 
-    entry->LCB_id_doc->setListSource(nullptr);
-    entry->LCB_id_doc_item->setListSource(nullptr);
-    req->close();
-    req->setSql(reqSql);
-    item->close();
-    item->setSql(itemSql);
+    restoreRecordLookups();
     Form11->RecordId = 0;
     set->setRecNo(recNo);
 }
@@ -435,10 +430,24 @@ void TForm45::Button5Click()
         if (missing > 0) {
             Platform::showError(QStringLiteral("Не заведен расход ТМЦ!"));
         } else {
-            Action action(DataModule6->ADO_DB);
-            DataModule6->ADO_DB->query(QStringLiteral("select accounts_dep.smena__accept_row_hwo(") +
-                                       QString::number(id) + QStringLiteral(")\r\n"));
-            action.commit();
+            bool gone = false;
+            {
+                Action action(DataModule6->ADO_DB);
+                DataModule6->ADO_DB->query(QStringLiteral("select accounts_dep.smena__accept_row_hwo(") +
+                                           QString::number(id) + QStringLiteral(")\r\n"));
+                // Taken back or changed meanwhile on another workstation: nothing to accept.
+                gone =
+                    DataModule6->ADO_DB
+                        ->query(QStringLiteral("select count(*) from accounts_dep.smena where id=%1").arg(id))
+                        ->text(0, 0)
+                        .toInt() == 0;
+                action.commit();
+            }
+            if (gone) {
+                Catalog::reopenAt(set, set->recNo());
+                Platform::showError(RecordGone);
+                return;
+            }
         }
     }
     Catalog::reopenAt(set, set->recNo());
@@ -452,4 +461,185 @@ void TForm45::DBGrid2TitleClick(int column)
         return;
     const bool descNow = set->sort().contains(QLatin1String("DESC"));
     set->setSort(QString::fromLatin1(descNow ? it->asc : it->desc));
+}
+
+void TForm45::showRecordLookups(int record)
+{
+    Ui::TForm11 *entry = Form11->ui();
+    const QString id = QString::number(record);
+    Dataset *req = Form11->v_mnf_requisition;
+    m_requisitionSql = req->sql();
+    req->close();
+    req->setSql(
+        QStringLiteral("select format('Заявка № %s от %s', doc.s_number, to_char(doc.d_date, "
+                       "'dd.mm.yyyy')) as s_caption, doc.id as id from accounts_dep.smena smena inner "
+                       "join mnf_doc.doc doc on doc.id = smena.id_doc where smena.id = ") +
+        id);
+    req->open();
+    req->first();
+    entry->LCB_id_doc->setListSource(req, QStringLiteral("id"), QStringLiteral("s_caption"));
+    entry->LCB_id_doc->setKeyValue(req->isEmpty() ? QVariant() : req->field(QStringLiteral("id")).value());
+
+    Dataset *item = Form11->v_mnf_requisition_item;
+    m_requisitionItemSql = item->sql();
+    item->close();
+    item->setSql(
+        QStringLiteral("select id::t_id, s_caption, 0::t_id as id_doc, 0::t_id as id_gds, 0::t_float "
+                       "as f_qty, 0::t_code as s_gds_mc from "
+                       "accounts_dep.get_doc_item_caption_by_smena(") +
+        id + QStringLiteral(")"));
+    item->open();
+    item->first();
+    entry->LCB_id_doc_item->setListSource(item, QStringLiteral("id"), QStringLiteral("s_caption"));
+    entry->LCB_id_doc_item->setKeyValue(item->isEmpty() ? QVariant()
+                                                        : item->field(QStringLiteral("id")).value());
+}
+
+void TForm45::restoreRecordLookups()
+{
+    Ui::TForm11 *entry = Form11->ui();
+    entry->LCB_id_doc->setListSource(nullptr);
+    entry->LCB_id_doc_item->setListSource(nullptr);
+    Form11->v_mnf_requisition->close();
+    Form11->v_mnf_requisition->setSql(m_requisitionSql);
+    Form11->v_mnf_requisition_item->close();
+    Form11->v_mnf_requisition_item->setSql(m_requisitionItemSql);
+}
+
+// The record entered anew in its place, in the entry window's change mode: the line and the
+// operation stay, the worker, date, pieces, rejects and hours can change; the record's crew
+// shares the new one.
+void TForm45::Button2Click()
+{
+    Dataset *set = shiftSet();
+    if (!set->active() || set->isEmpty())
+        return;
+    if (isAccepted(set)) {
+        Platform::showError(AcceptedRecord);
+        return;
+    }
+    const int recNo = set->recNo();
+    const auto rec = DataModule6->ADO_DB->query(
+        QString::fromUtf8(EnteredRecordSql).arg(set->field(QStringLiteral("id")).asInt()));
+    if (rec->rowCount() == 0) {
+        Catalog::reopenAt(set, recNo);
+        Platform::showError(RecordGone);
+        return;
+    }
+    const QString ok = rec->text(0, 13);
+    if (ok == QLatin1String("ok") || ok == QStringLiteral("да")) {
+        Catalog::reopenAt(set, recNo);
+        Platform::showError(AcceptedRecord);
+        return;
+    }
+    const auto number = [&](int col) { return Numbers::readNumber(rec->text(0, col)).value_or(0); };
+    const int record = rec->text(0, 0).toInt();
+    const double pieces = number(4);
+
+    Ui::TForm11 *entry = Form11->ui();
+    Form11->setWindowTitle(QStringLiteral("Изменение данных о позиции"));
+    Form11->Tag = 2;
+    Form11->RecordId = 0;
+    Form11->ChangedRecordId = record;
+    Form11->ChangedRecordDay = QDate::fromString(rec->text(0, 3), QStringLiteral("dd.MM.yyyy"));
+    Form11->WorkerId = rec->text(0, 1).toInt();
+    Form11->SavedWorkerId = 0;
+    Form11->ChosenPersonId = 0;
+    Form11->LineId = rec->text(0, 7).toInt();
+    Form11->ItemId = rec->text(0, 8).toInt();
+    Form11->OperationId = rec->text(0, 9).toInt();
+    Form11->RequestId = rec->text(0, 10).toInt();
+    Form11->BasePrice = Form11->Price = number(11);
+    // What the operation has left once this record is taken back.
+    Form11->LineRemaining = Numbers::roundHalfEven(number(12) + pieces, 6);
+    entry->DTimeP->setDate(Form11->ChangedRecordDay);
+    entry->Edit1->setText(rec->text(0, 2).trimmed());
+    entry->Edit3->setText(Numbers::floatToStr(pieces));
+    entry->Edit4->setText(rec->text(0, 5));
+    entry->Edit6->setText(rec->text(0, 6));
+    entry->Edit7->setText(Numbers::floatToStr(Form11->Price));
+    entry->Edit8->setText(Numbers::floatToStr(Form11->Price));
+    entry->Edit5->setText(Numbers::floatToStr(Numbers::roundHalfEven(pieces * Form11->Price, 4)));
+    entry->DBText1->setText(set->field(QStringLiteral("vid_oper")).asString());
+    entry->Label10->setText(QString::number(record));
+    Form11->tp_operation->close();
+    showRecordLookups(record);
+    entry->LCB_id_doc->setEnabled(false);
+    entry->LCB_id_doc_item->setEnabled(false);
+    entry->Edit1->setEnabled(true);
+    entry->Button3->setEnabled(true);
+    for (QWidget *w : std::initializer_list<QWidget *>{entry->DBGrid2, entry->Button5, entry->Button7,
+                                                       entry->Button8, entry->Button9})
+        w->setEnabled(false);
+    Platform::showModal(Form11);
+
+    restoreRecordLookups();
+    entry->LCB_id_doc->setEnabled(true);
+    entry->LCB_id_doc_item->setEnabled(true);
+    const int changed = Form11->RecordId;
+    Form11->RecordId = 0;
+    Form11->ChangedRecordId = 0;
+    set = shiftSet();
+    if (changed != 0)
+        Catalog::reopenOnId(set, changed);
+    else
+        Catalog::reopenAt(set, recNo);
+}
+
+// The record taken back, with all it moved (the server's take_back_record).
+void TForm45::Button3Click()
+{
+    Dataset *set = shiftSet();
+    if (!set->active() || set->isEmpty())
+        return;
+    if (isAccepted(set)) {
+        Platform::showError(AcceptedRecord);
+        return;
+    }
+    const int recNo = set->recNo();
+    const int id = set->field(QStringLiteral("id")).asInt();
+    const QString document =
+        QStringLiteral("Запись смены № %1 от %2")
+            .arg(id)
+            .arg(set->field(QStringLiteral("data")).asDate().toString(QStringLiteral("dd.MM.yyyy")));
+    if (!Platform::askDelete(QStringLiteral("Удалить запись: %1, %2, %3, %4?")
+                                 .arg(set->field(QStringLiteral("fio")).asString().trimmed(),
+                                      set->field(QStringLiteral("marka")).asString().trimmed(),
+                                      set->field(QStringLiteral("vid_oper")).asString().trimmed(),
+                                      set->field(QStringLiteral("kol_vo")).asString().trimmed())))
+        return;
+    try {
+        Connection *db = DataModule6->ADO_DB;
+        Action action(db);
+        Journal::note(db, QStringLiteral("Отмена записи смены"), document);
+        db->query(QStringLiteral("select accounts_dep.take_back_record(%1)").arg(id));
+        action.commit();
+    } catch (const DbError &) {
+        // The list as it is now, whatever the refusal.
+        Catalog::reopenAt(set, recNo);
+        throw;
+    }
+    Catalog::reopenAt(set, recNo);
+}
+
+void TForm45::takeBackAcceptance()
+{
+    Dataset *set = shiftSet();
+    const int recNo = set->recNo();
+    const int id = set->field(QStringLiteral("id")).asInt();
+    if (!Platform::askWarning(
+            QStringLiteral("Запись принята. Снять приёмку, чтобы запись можно было изменить?")))
+        return;
+    int reopened = 0;
+    {
+        Connection *db = DataModule6->ADO_DB;
+        Action action(db);
+        reopened = db->query(QStringLiteral("select accounts_dep.smena__unaccept_row(%1)").arg(id))
+                       ->text(0, 0)
+                       .toInt();
+        action.commit();
+    }
+    Catalog::reopenAt(set, recNo);
+    if (reopened == 0)
+        Platform::showError(QStringLiteral("Приёмка записи уже снята на другом рабочем месте!"));
 }

@@ -47,6 +47,8 @@ public:
     void DateTChange();
     void RadioButtonClick(int shift);
     void Button1Click(); // "Добавить"
+    void Button2Click(); // "Изменить": the record entered anew in its place
+    void Button3Click(); // "Удалить": the record taken back
     void Button5Click(); // "Принять" (the planners' double click)
     void Button8Click(); // "Обновить"
     void Button9Click(); // "Ср.сд./хоз. работы": the hourly work of the log's day
@@ -59,6 +61,13 @@ private:
     void buildMenu();
     void markDayOff();
     void viewRecord();
+    // The planners' double click on an accepted record: its acceptance taken back.
+    void takeBackAcceptance();
+    // The entry window's request and line boxes show the record's (view and change); undone by
+    // restoreRecordLookups.
+    void showRecordLookups(int record);
+    void restoreRecordLookups();
+    QString m_requisitionSql, m_requisitionItemSql;
 
     std::unique_ptr<Ui::TForm45> m_ui;
     QHash<QString, QAction *> m_items;

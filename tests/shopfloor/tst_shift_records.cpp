@@ -648,8 +648,12 @@ private Q_SLOTS:
             QCOMPARE(okOf(501), QStringLiteral("ok"));
             QCOMPARE(set->field(QStringLiteral("id")).asInt(), 501);
             QCOMPARE(set->field(QStringLiteral("ok")).asString().trimmed(), QStringLiteral("ok"));
-            Q_EMIT Form45->ui()->DBGrid2->dblClick(); // accepted already: nothing happens
-            QCOMPARE(boxTexts(), QStringList());
+            // Accepted already: the planner is asked whether to take the acceptance back; No
+            // changes nothing.
+            Platform::Testing::answerNext(QMessageBox::No);
+            Q_EMIT Form45->ui()->DBGrid2->dblClick();
+            QCOMPARE(boxTexts().size(), 1);
+            QCOMPARE(okOf(501), QStringLiteral("ok"));
             // Everyone else opens the record to view.
             Form45->LoginName = QStringLiteral("senior1");
             QVERIFY(set->locate(QStringLiteral("id"), 502));
