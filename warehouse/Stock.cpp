@@ -96,26 +96,46 @@ void lockItem(Connection *connection, int item)
             .arg(item));
 }
 
-Received receive(Connection *connection, const Receipt &receipt, int priceDecimals)
+namespace {
+
+// A receipt's quantity in SQL, and the unit values it averages (the price, then its cost parts)
+// with the receipt's value in each: what receiving adds and taking back removes.
+struct Amounts
+{
+    QString quantity;
+    QStringList columns, values;
+};
+
+Amounts amountsOf(const Receipt &receipt)
 {
     static const QStringList costColumns{QStringLiteral("gds_price"), QStringLiteral("job_price"),
                                          QStringLiteral("ral_price")};
-    const QString q = SqlNumber(quantity(receipt.quantity));
-    const QString value = receipt.value.isEmpty()
-                              ? q + QLatin1Char('*') + SqlNumber(roundHalfEven(receipt.price, 12))
-                              : SqlNumber(roundHalfEven(receipt.value, 12));
-    const QString warehouse = QString::number(receipt.warehouse);
-    const QString item = QString::number(receipt.item);
-    const QString colour = QString::number(receipt.colour);
-
-    // The unit values averaged: the price and the parts, each (V + receipt's value) / (Q + q).
-    QStringList columns{QStringLiteral("price")}, values{value};
+    Amounts a;
+    a.quantity = SqlNumber(quantity(receipt.quantity));
+    a.columns << QStringLiteral("price");
+    a.values << (receipt.value.isEmpty()
+                     ? a.quantity + QLatin1Char('*') + SqlNumber(roundHalfEven(receipt.price, 12))
+                     : SqlNumber(roundHalfEven(receipt.value, 12)));
     for (const CostPart &part : receipt.parts) {
         if (!costColumns.contains(part.column))
             throw DbError(QStringLiteral("Неизвестная часть себестоимости: ") + part.column);
-        columns << part.column;
-        values << SqlNumber(roundHalfEven(part.value, 12));
+        a.columns << part.column;
+        a.values << SqlNumber(roundHalfEven(part.value, 12));
     }
+    return a;
+}
+
+} // namespace
+
+Received receive(Connection *connection, const Receipt &receipt, int priceDecimals)
+{
+    // The unit values averaged: the price and the parts, each (V + receipt's value) / (Q + q).
+    const Amounts amounts = amountsOf(receipt);
+    const QString &q = amounts.quantity;
+    const QStringList &columns = amounts.columns, &values = amounts.values;
+    const QString warehouse = QString::number(receipt.warehouse);
+    const QString item = QString::number(receipt.item);
+    const QString colour = QString::number(receipt.colour);
     const QString onHand = QStringLiteral("coalesce(sum(r.count), 0) + ") + q;
     QString averages, read;
     for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -180,23 +200,12 @@ Received receive(Connection *connection, const Receipt &receipt, int priceDecima
 
 Received takeBack(Connection *connection, const Receipt &receipt, int priceDecimals)
 {
-    static const QStringList costColumns{QStringLiteral("gds_price"), QStringLiteral("job_price"),
-                                         QStringLiteral("ral_price")};
-    const QString q = SqlNumber(quantity(receipt.quantity));
-    const QString value = receipt.value.isEmpty()
-                              ? q + QLatin1Char('*') + SqlNumber(roundHalfEven(receipt.price, 12))
-                              : SqlNumber(roundHalfEven(receipt.value, 12));
+    const Amounts amounts = amountsOf(receipt);
+    const QString &q = amounts.quantity;
+    const QStringList &columns = amounts.columns, &values = amounts.values;
     const QString warehouse = QString::number(receipt.warehouse);
     const QString item = QString::number(receipt.item);
     const QString colour = QString::number(receipt.colour);
-
-    QStringList columns{QStringLiteral("price")}, values{value};
-    for (const CostPart &part : receipt.parts) {
-        if (!costColumns.contains(part.column))
-            throw DbError(QStringLiteral("Неизвестная часть себестоимости: ") + part.column);
-        columns << part.column;
-        values << SqlNumber(roundHalfEven(part.value, 12));
-    }
     // The unit values as they were before the receipt: (V - its value) / (Q - q), none when
     // nothing is left.
     const QString left = QStringLiteral("coalesce(sum(r.count), 0) - (%1)").arg(q);
