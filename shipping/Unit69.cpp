@@ -2,6 +2,7 @@
 
 #include "data/Action.h"
 #include "data/DbError.h"
+#include "data/Journal.h"
 #include "data/Unit6.h"
 #include "shipping/Unit67.h"
 #include "shipping/Unit70.h"
@@ -53,6 +54,8 @@ bool ShipLine(Connection *db, int line)
     // The production request's lines change together.
     db->execute(QStringLiteral("select id from mnf_app.app_doc where id=%1 for update").arg(request));
 
+    Journal::note(db, QStringLiteral("Отгрузка"),
+                  QStringLiteral("Расходная накладная № %1, строка %2").arg(orderId).arg(line));
     const QString take = ownNeeds ? QStringLiteral("reserve=s.reserve-so.cnt_gds")
                                   : QStringLiteral("count=s.count-so.cnt_gds, reserve=s.reserve-so.cnt_gds");
     const std::unique_ptr<ResultSet> taken = db->query(

@@ -479,6 +479,14 @@ void TForm11::Button1Click()
                         consume(ral, newLine, "ral_cons", ReleasedQty);
                 }
             }
+            // The record's number is taken now: the journal names it beside the material it uses.
+            newId = db->query(QStringLiteral("select nextval(pg_get_serial_sequence('accounts_dep.smena', "
+                                             "'id'))::int"))
+                        ->raw(0, 0)
+                        .toByteArray()
+                        .toInt();
+            Journal::note(db, QStringLiteral("Расход в производство"),
+                          QStringLiteral("Запись смены № %1 от %2").arg(newId).arg(dayText));
             cmd->execute(writes.join(QStringLiteral(";\n")));
             // Stage completion: the line's pieces all through this operation; and the worker's
             // hours of the day (he is locked), piecework and hourly work, which must stay within 24.
@@ -504,19 +512,20 @@ void TForm11::Button1Click()
             // The record; after a refusal above the action rolls back what was written.
             if (refusal.isEmpty()) {
                 const QString rate = num(Numbers::roundHalfEven(Price, 4));
-                const auto inserted = db->query(
+                db->execute(
                     QStringLiteral(
-                        "insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, "
+                        "insert into accounts_dep.SMENA(id, w_id, i_id, o_id, cena, kol_vo, brak, data, "
+                        "smena, "
                         "color, time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, "
                         "id_cons_use) values(") +
-                    worker + QStringLiteral(", ") + QString::number(ItemId) + QStringLiteral(", ") + op +
-                    QStringLiteral(", ") + rate + QStringLiteral(",") + qSql + QStringLiteral(", ") +
-                    QString::number(*rejects) + QStringLiteral(", to_date('") + dayText +
+                    QString::number(newId) + QStringLiteral(", ") + worker + QStringLiteral(", ") +
+                    QString::number(ItemId) + QStringLiteral(", ") + op + QStringLiteral(", ") + rate +
+                    QStringLiteral(",") + qSql + QStringLiteral(", ") + QString::number(*rejects) +
+                    QStringLiteral(", to_date('") + dayText +
                     QStringLiteral("', 'DD.MM.YYYY HH24:MI:SS'), ") + QString::number(shift) +
                     QStringLiteral(", 0, ") + QString::number(*hours) + QStringLiteral(", now(), 'no', 0, ") +
                     QString::number(RequestId) + QStringLiteral(", ") + line + QStringLiteral(", 0, ") +
-                    QString::number(GoodsId) + QStringLiteral(", 0) returning id"));
-                newId = inserted->raw(0, 0).toByteArray().toInt();
+                    QString::number(GoodsId) + QStringLiteral(", 0)"));
                 if (!stockUse.isEmpty()) {
                     QStringList rows;
                     for (const QString &use : stockUse)

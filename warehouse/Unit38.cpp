@@ -32,10 +32,12 @@ bool AcceptReceiptLine(Connection *db, int line)
     const std::unique_ptr<ResultSet> claimed = db->query(
         QStringLiteral(
             R"SQL(WITH so AS MATERIALIZED (SELECT o.id, o.id_department FROM stk_stocks.stock_in o, stk_stocks.spec_in l WHERE l.id=%1 AND o.id=l.id_stock_in FOR SHARE OF o)
-UPDATE stk_stocks.spec_in si SET accept=true FROM so WHERE si.id=%1 AND si.accept=false AND so.id=si.id_stock_in RETURNING so.id_department, si.id_gds, si.cnt_gds, si.price, si.id_purchase_spec)SQL")
+UPDATE stk_stocks.spec_in si SET accept=true FROM so WHERE si.id=%1 AND si.accept=false AND so.id=si.id_stock_in RETURNING so.id_department, si.id_gds, si.cnt_gds, si.price, si.id_purchase_spec, so.id)SQL")
             .arg(line));
     if (claimed->rowCount() != 1)
         return false;
+    Journal::note(db, QStringLiteral("Приход"),
+                  QStringLiteral("Приходный ордер № %1, строка %2").arg(claimed->text(0, 5)).arg(line));
     Stock::Receipt receipt;
     receipt.warehouse = claimed->text(0, 0).toInt();
     receipt.item = claimed->text(0, 1).toInt();

@@ -63,6 +63,8 @@ bool ReceiveFinishedLine(Connection *db, int line, int order, int warehouse)
     receipt.parts = {{QStringLiteral("gds_price"), material},
                      {QStringLiteral("job_price"), labour},
                      {QStringLiteral("ral_price"), paint}};
+    Journal::note(db, QStringLiteral("Приход ГП"),
+                  QStringLiteral("Приходный ордер № %1, строка заявки %2").arg(order).arg(line));
     Stock::receive(db, receipt, 4);
     // The line's shift records are closed; what they held is kept for taking the receipt back.
     db->execute(QStringLiteral("UPDATE accounts_dep.smena SET ok_before_receipt=coalesce(ok_before_receipt, "

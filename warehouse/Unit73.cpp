@@ -1,6 +1,7 @@
 #include "warehouse/Unit73.h"
 
 #include "data/Action.h"
+#include "data/Journal.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
 #include "ui/Catalog.h"
@@ -128,6 +129,9 @@ void TForm73::Button1Click()
     bool enough = false;
     {
         Action action(DataModule6->ADO_DB);
+        Journal::note(DataModule6->ADO_DB, QStringLiteral("Перемещение"),
+                      QStringLiteral("Со склада «%1» на склад «%2»")
+                          .arg(m_ui->DBText1->text(), m_ui->cb_stock->currentText().trimmed()));
         enough = DataModule6->cmd_all->execute(QString::fromUtf8(TakeFromSource).arg(q, source)) == 1;
         if (enough) {
             if (DataModule6->cmd_all->execute(QString::fromUtf8(AddToTarget).arg(q, source, to)) == 0)

@@ -216,6 +216,15 @@ private Q_SLOTS:
         const QString before = snapshot();
         const int id = addRecord(entry(worker, pieces, hours), crew ? QList<int>{Sidorov} : QList<int>{});
         QVERIFY(id > 0);
+        // The material the save uses is journalled as the record's.
+        const QString used =
+            text(QStringLiteral("select coalesce(string_agg(distinct s_reason || '/' || s_doc, "
+                                "','), '') from stk_stocks.stk_move where cnt < 0"));
+        QCOMPARE(used.isEmpty(), earlier > 1);
+        if (earlier <= 1)
+            QVERIFY2(used.startsWith(QStringLiteral("Расход в производство/Запись смены № %1 от ").arg(id)) &&
+                         !used.contains(QLatin1Char(',')),
+                     qPrintable(used));
         if (use)
             enterUse(id);
         QCOMPARE(boxTexts(), QStringList());

@@ -370,19 +370,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("moves"); // the journal of the entry and its correction
         // 800 at 118 on hand: (800 x 118 + 200 x 120.5) / 1000 = 118.5, back: (118500 - 24100) / 800.
-        QTest::newRow("on top of stock")
-            << RawStore << Galvanized << "200"
-            << "120.5"
-            << "8/2/200|| 8/2/-200|Отмена приёма|Приходный ордер № %1, строка %2";
+        QTest::newRow("on top of stock") << RawStore << Galvanized << "200"
+                                         << "120.5"
+                                         << "8/2/200|Приход|Приходный ордер № %1, строка %2 8/2/-200|Отмена "
+                                            "приёма|Приходный ордер № %1, строка %2";
         // A warehouse without the item: its row is made by the receipt and left empty.
-        QTest::newRow("stocked elsewhere only")
-            << MetalStore << Galvanized << "3"
-            << "100.0001"
-            << "21/2/3|| 21/2/-3|Отмена приёма|Приходный ордер № %1, строка %2";
+        QTest::newRow("stocked elsewhere only") << MetalStore << Galvanized << "3"
+                                                << "100.0001"
+                                                << "21/2/3|Приход|Приходный ордер № %1, строка %2 "
+                                                   "21/2/-3|Отмена приёма|Приходный ордер № %1, строка %2";
         // Returned goods: the correction puts them back.
         QTest::newRow("returned goods") << RawStore << Galvanized << "-10"
                                         << "118"
-                                        << "8/2/-10|| 8/2/10|Отмена приёма|Приходный ордер № %1, строка %2";
+                                        << "8/2/-10|Приход|Приходный ордер № %1, строка %2 8/2/10|Отмена "
+                                           "приёма|Приходный ордер № %1, строка %2";
     }
 
     void receiptTakenBack()
@@ -746,14 +747,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("moves");
         // 10 grey shelves: blanks 600 + paint 120, labour 320; on top of 10 at 100 (60 + 30 + 10):
         // (1000 + 1040) / 20 = 102, and back.
-        QTest::newRow("on top of stock")
-            << true << QStringList({"12/ok", "20/no"})
-            << "6/13/10|| 6/13/-10|Отмена приёма|Приход готовой продукции, ордер № %1, "
-               "строка заявки %2";
-        QTest::newRow("first of the colour")
-            << false << QStringList({"32/no"})
-            << "6/13/10|| 6/13/-10|Отмена приёма|Приход готовой продукции, ордер № "
-               "%1, строка заявки %2";
+        QTest::newRow("on top of stock") << true << QStringList({"12/ok", "20/no"})
+                                         << "6/13/10|Приход ГП|Приходный ордер № %1, строка заявки %2 "
+                                            "6/13/-10|Отмена приёма|Приход готовой продукции, ордер № %1, "
+                                            "строка заявки %2";
+        QTest::newRow("first of the colour") << false << QStringList({"32/no"})
+                                             << "6/13/10|Приход ГП|Приходный ордер № %1, строка заявки %2 "
+                                                "6/13/-10|Отмена приёма|Приход готовой продукции, ордер № "
+                                                "%1, строка заявки %2";
     }
 
     void finishedReceiptTakenBack()
