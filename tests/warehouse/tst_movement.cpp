@@ -1,13 +1,18 @@
 // Stock movement: the transfer window TForm73 and the movement journal TForm74.
 #include "app/Unit1.h"
+#include "data/Action.h"
 #include "data/Numbers.h"
+#include "shipping/Unit69.h"
 #include "tests/fixture/Fixture.h"
 #include "ui_Unit73.h"
 #include "ui_Unit74.h"
+#include "warehouse/Unit38.h"
+#include "warehouse/Unit53.h"
 #include "warehouse/Unit73.h"
 #include "warehouse/Unit74.h"
 
 #include <QAction>
+#include <QRegularExpression>
 
 namespace {
 
@@ -28,6 +33,27 @@ QString stockText(int warehouse, int item, int colour = 0)
 int moves()
 {
     return Fixture::scalar(QStringLiteral("select count(*) from stk_stocks.stk_move")).toInt();
+}
+
+// The journal's rows from `after` on: warehouse/item/colour/signed quantity|reason|document.
+QString journalSince(int after)
+{
+    return Fixture::scalar(
+               QStringLiteral("select coalesce(string_agg(id_stock::int || '/' || id_ii::int || '/' || "
+                              "id_ral::int || '/' || cnt::float8 || '|' || s_reason || '|' || "
+                              "s_doc, ';' order by id), '') from stk_stocks.stk_move where id > %1")
+                   .arg(after))
+        .toString();
+}
+
+int lastMove()
+{
+    return Fixture::scalar(QStringLiteral("select coalesce(max(id), 0) from stk_stocks.stk_move")).toInt();
+}
+
+int insertId(const QString &sql)
+{
+    return Fixture::scalar(sql + QStringLiteral(" returning id")).toInt();
 }
 
 // Opens the transfer window for the stock row, as the raw-material warehouse does, and runs `inWindow`.
@@ -261,6 +287,277 @@ private Q_SLOTS:
         QCOMPARE(stockText(m_other, m_sheet), QStringLiteral("-"));
     }
 
+    void actionsNameTheirDocument_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("receipt") << "Приход";
+        QTest::newRow("finished goods") << "Приход ГП";
+        QTest::newRow("transfer") << "Перемещение";
+        QTest::newRow("shipment") << "Отгрузка";
+    }
+
+    // Every action that moves stock names why and the document it comes from, in each journal row.
+    void actionsNameTheirDocument()
+    {
+        QFETCH(QString, action);
+        const int paint = Fixture::item(QStringLiteral("RAL 3020"), 3);
+        const int post = Fixture::item(QStringLiteral("Столб"), 1);
+        const int raw = Fixture::stockRow(m_raw, m_sheet, QStringLiteral("10"));
+        const int customer = insertId(
+            QStringLiteral("insert into cmn_contractor.jur_person(s_full_caption) values ('ООО Ромашка')"));
+        const int person =
+            insertId(QStringLiteral("insert into cmn_contractor.person(s_caption) values ('Иванов И. И.')"));
+        const int request =
+            insertId(QStringLiteral("insert into mnf_app.app_doc(id_jur_person, id_person, state) "
+                                    "values (%1, %2, 4)")
+                         .arg(customer)
+                         .arg(person));
+        int move = lastMove();
+        Connection *db = DataModule6->ADO_DB;
+        QString expected;
+        if (action == QStringLiteral("Приход")) {
+            const int order =
+                insertId(QStringLiteral("insert into stk_stocks.stock_in(date_in, id_jur_pers, "
+                                        "id_department, id_accomp_doc) values ('2025-04-01', %2, "
+                                        "%1, '0')")
+                             .arg(m_raw)
+                             .arg(customer));
+            const int line =
+                insertId(QStringLiteral("insert into stk_stocks.spec_in(id_stock_in, id_gds, id_msm, "
+                                        "cnt_gds, price) values (%1, %2, %3, 5, 90)")
+                             .arg(order)
+                             .arg(m_sheet)
+                             .arg(Fixture::msm()));
+            Action a(db);
+            QVERIFY(AcceptReceiptLine(db, line));
+            a.commit();
+            expected = QStringLiteral("%1/%2/0/5|Приход|Приходный ордер № %3, строка %4")
+                           .arg(m_raw)
+                           .arg(m_sheet)
+                           .arg(order)
+                           .arg(line);
+        } else if (action == QStringLiteral("Приход ГП")) {
+            const int line =
+                insertId(QStringLiteral("insert into mnf_app.app_spec(id_app_doc, id_ii, cnt, done, "
+                                        "id_ral, state, accept_stock, job_price, gds_price) values "
+                                        "(%1, %2, 3, 3, %3, 3, 1, 30, 60)")
+                             .arg(request)
+                             .arg(post)
+                             .arg(paint));
+            const int order =
+                insertId(QStringLiteral("insert into stk_stocks.stock_in(date_in, id_jur_pers, "
+                                        "id_department, id_accomp_doc) values ('2025-04-01', %2, "
+                                        "%1, '0')")
+                             .arg(m_finished)
+                             .arg(customer));
+            Action a(db);
+            QVERIFY(ReceiveFinishedLine(db, line, order, m_finished));
+            a.commit();
+            expected = QStringLiteral("%1/%2/%3/3|Приход ГП|Приходный ордер № %4, строка заявки %5")
+                           .arg(m_finished)
+                           .arg(post)
+                           .arg(paint)
+                           .arg(order)
+                           .arg(line);
+        } else if (action == QStringLiteral("Перемещение")) {
+            transfer(raw, [&](Ui::TForm73 *w) {
+                chooseTarget(w, QStringLiteral("Склад сырья №2"));
+                w->Edit1->setText(QStringLiteral("4"));
+                w->Button1->click();
+            });
+            const QString doc =
+                QStringLiteral("|Перемещение|Со склада «Склад сырья» на склад «Склад сырья №2»");
+            expected = QStringLiteral("%1/%2/0/-4").arg(m_raw).arg(m_sheet) + doc + QStringLiteral(";") +
+                       QStringLiteral("%1/%2/0/4").arg(m_other).arg(m_sheet) + doc;
+        } else {
+            Fixture::exec(
+                QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve) "
+                               "values (%1, %2, %3, 5, 2)")
+                    .arg(m_finished)
+                    .arg(post)
+                    .arg(paint));
+            Fixture::exec(QStringLiteral("insert into mnf_app.app_spec_ship(id_app_doc, id_ii, id_ral, cnt, "
+                                         "shipped) values (%1, %2, %3, 2, 2)")
+                              .arg(request)
+                              .arg(post)
+                              .arg(paint));
+            const int order =
+                insertId(QStringLiteral("insert into stk_stocks.stock_out(id_person, id_jur_pers, "
+                                        "id_department) values (%2, %3, %1)")
+                             .arg(m_finished)
+                             .arg(person)
+                             .arg(customer));
+            const int line =
+                insertId(QStringLiteral("insert into stk_stocks.spec_out(id_stock_out, id_gds, "
+                                        "id_stock, cnt_gds, id_app_doc, id_ral) values (%1, %2, %3, "
+                                        "2, %4, %5)")
+                             .arg(order)
+                             .arg(post)
+                             .arg(m_finished)
+                             .arg(request)
+                             .arg(paint));
+            move = lastMove();
+            Action a(db);
+            QVERIFY(ShipLine(db, line));
+            a.commit();
+            expected = QStringLiteral("%1/%2/%3/-2|Отгрузка|Расходная накладная № %4, строка %5")
+                           .arg(m_finished)
+                           .arg(post)
+                           .arg(paint)
+                           .arg(order)
+                           .arg(line);
+        }
+        QCOMPARE(journalSince(move), expected);
+        // The note ends with its transaction: a change made afterwards names nothing.
+        const int after = lastMove();
+        Fixture::exec(QStringLiteral("update stk_stocks.stock set count=count+1 where id=%1").arg(raw));
+        QCOMPARE(journalSince(after), QStringLiteral("%1/%2/0/1||").arg(m_raw).arg(m_sheet));
+    }
+
+    // A stock row that changes colour leaves the old colour and enters the new one.
+    void journalKeepsTheColour()
+    {
+        const int paint = Fixture::item(QStringLiteral("RAL 3020"), 3);
+        const int row = Fixture::stockRow(m_finished, m_sheet, QStringLiteral("6"));
+        const int move = lastMove();
+        Fixture::exec(
+            QStringLiteral("update stk_stocks.stock set id_ral=%1 where id=%2").arg(paint).arg(row));
+        QCOMPARE(journalSince(move),
+                 QStringLiteral("%1/%2/0/-6||;%1/%2/%3/6||").arg(m_finished).arg(m_sheet).arg(paint));
+    }
+
+    void journalFilters_data()
+    {
+        QTest::addColumn<int>("monthsBack");
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QStringList>("counts");
+        // Rows: 10 of sheet into the raw-material warehouse today by keeper1; 6 painted posts into
+        // finished goods ten days ago by keeper2; 3 of sheet into the second raw-material
+        // warehouse four months ago by keeper2.
+        QTest::newRow("the last three months") << 3 << ""
+                                               << ""
+                                               << ""
+                                               << "" << QStringList({"10", "6"});
+        QTest::newRow("a longer period") << 5 << ""
+                                         << ""
+                                         << ""
+                                         << "" << QStringList({"10", "6", "3"});
+        QTest::newRow("warehouse") << 5 << "Склад сырья №2"
+                                   << ""
+                                   << ""
+                                   << "" << QStringList({"3"});
+        QTest::newRow("item") << 5 << ""
+                              << "Лист"
+                              << ""
+                              << "" << QStringList({"10", "3"});
+        QTest::newRow("item in other letters") << 5 << ""
+                                               << "ЛИСТ 2"
+                                               << ""
+                                               << "" << QStringList({"10", "3"});
+        QTest::newRow("colour") << 5 << ""
+                                << ""
+                                << "RAL"
+                                << "" << QStringList({"6"});
+        QTest::newRow("user") << 5 << ""
+                              << ""
+                              << ""
+                              << "keeper2" << QStringList({"6", "3"});
+        QTest::newRow("combined") << 5 << ""
+                                  << "Лист"
+                                  << ""
+                                  << "keeper2" << QStringList({"3"});
+        QTest::newRow("combined in period") << 3 << ""
+                                            << "Лист"
+                                            << ""
+                                            << "keeper2" << QStringList();
+        QTest::newRow("no such item") << 5 << ""
+                                      << "Лист'; --"
+                                      << ""
+                                      << "" << QStringList();
+        QTest::newRow("a prefix only") << 5 << ""
+                                       << "2 мм"
+                                       << ""
+                                       << "" << QStringList();
+    }
+
+    // Period, warehouse, item, colour and user combine; the journal is read anew on the server.
+    void journalFilters()
+    {
+        QFETCH(int, monthsBack);
+        QFETCH(QString, warehouse);
+        QFETCH(QString, item);
+        QFETCH(QString, colour);
+        QFETCH(QString, user);
+        QFETCH(QStringList, counts);
+        const int paint = Fixture::item(QStringLiteral("RAL 3020"), 3);
+        const int post = Fixture::item(QStringLiteral("Столб"), 1);
+        Fixture::stockRow(m_raw, m_sheet, QStringLiteral("10"));
+        Fixture::exec(
+            QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count) values (%1, "
+                           "%2, %3, 6)")
+                .arg(m_finished)
+                .arg(post)
+                .arg(paint));
+        Fixture::stockRow(m_other, m_sheet, QStringLiteral("3"));
+        Fixture::adminExec(
+            QStringLiteral(
+                "update stk_stocks.stk_move set s_user = case when id_stock=%1 then 'keeper1' else 'keeper2' "
+                "end, "
+                "d_date = case id_stock when %1 then now() when %2 then now() - interval '10 days' "
+                "else now() - interval '4 months' end")
+                .arg(m_raw)
+                .arg(m_finished));
+        Platform::Testing::onModal(QStringLiteral("TForm74"), [&](QDialog *) {
+            Ui::TForm74 *j = Form74->ui();
+            QCOMPARE(j->DTPicker1->date(), QDate::currentDate().addMonths(-3));
+            QCOMPARE(j->DTPicker2->date(), QDate::currentDate());
+            j->DTPicker1->setDate(QDate::currentDate().addMonths(-monthsBack));
+            if (!warehouse.isEmpty()) {
+                j->CheckBox1->click();
+                const int index = j->cb_stock->findText(warehouse);
+                j->cb_stock->setCurrentIndex(index);
+                Q_EMIT j->cb_stock->activated(index);
+            }
+            j->ed_item->setText(item);
+            j->ed_ral->setText(colour);
+            j->ed_user->setText(user);
+            j->Button1->click();
+            QCOMPARE(Fixture::column(Form74->stock, "cnt"), counts);
+        });
+        Form1->item(QStringLiteral("N33"))->trigger();
+        QVERIFY(Platform::Testing::shownBoxes().isEmpty());
+    }
+
+    // The row of a painted product shows its colour; a period ending before it starts is refused.
+    void journalShowsColourAndRefusesAReversedPeriod()
+    {
+        const int paint = Fixture::item(QStringLiteral("RAL 3020"), 3);
+        Fixture::exec(
+            QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count) values (%1, "
+                           "%2, %3, 6)")
+                .arg(m_finished)
+                .arg(m_sheet)
+                .arg(paint));
+        Platform::Testing::onModal(QStringLiteral("TForm74"), [&](QDialog *) {
+            Ui::TForm74 *j = Form74->ui();
+            QCOMPARE(Fixture::column(Form74->stock, "ral"), QStringList({"RAL 3020"}));
+            QCOMPARE(Fixture::column(Form74->stock, "marka"), QStringList({"Лист 2 мм"}));
+            QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$"))
+                        .match(Fixture::column(Form74->stock, "d_text").value(0))
+                        .hasMatch());
+            QCOMPARE(Fixture::column(Form74->stock, "s_user").size(), 1);
+            QCOMPARE(j->DBGridEh1->datasetModel()->headerData(0, Qt::Horizontal).toString(),
+                     QStringLiteral("Дата и время"));
+            j->DTPicker1->setDate(QDate::currentDate().addDays(1));
+            QCOMPARE(Platform::Testing::shownBoxes().value(0).text,
+                     QStringLiteral("Начало периода позже его конца!"));
+        });
+        Form1->item(QStringLiteral("N33"))->trigger();
+    }
+
     void journalOfAllAndOfOneWarehouse()
     {
         const int row = Fixture::stockRow(m_raw, m_sheet, QStringLiteral("10"));
@@ -274,10 +571,11 @@ private Q_SLOTS:
             Dataset *ds = Form74->stock;
             QVERIFY(j->CheckBox1->isChecked());
             QVERIFY(!j->cb_stock->isEnabled());
+            // Newest first.
             QCOMPARE(Fixture::column(ds, "yesno"), QStringList({"Приход", "Расход", "Приход"}));
             QCOMPARE(Fixture::column(ds, "s_caption"),
-                     QStringList({"Склад сырья", "Склад сырья", "Склад сырья №2"}));
-            QCOMPARE(Fixture::column(ds, "all_cnt"), QStringList({"10", "6", "4"}));
+                     QStringList({"Склад сырья №2", "Склад сырья", "Склад сырья"}));
+            QCOMPARE(Fixture::column(ds, "all_cnt"), QStringList({"4", "6", "10"}));
             DatasetModel *model = j->DBGridEh1->datasetModel();
             QCOMPARE(model->data(model->index(1, 0), Qt::BackgroundRole).value<QColor>(),
                      QColor(255, 238, 238));
@@ -305,7 +603,7 @@ private Q_SLOTS:
             const int index = j->cb_stock->findText(QStringLiteral("Склад сырья"));
             j->cb_stock->setCurrentIndex(index);
             Q_EMIT j->cb_stock->activated(index);
-            QCOMPARE(Fixture::column(Form74->stock, "cnt"), QStringList({"10", "-4"}));
+            QCOMPARE(Fixture::column(Form74->stock, "cnt"), QStringList({"-4", "10"}));
         });
         Form1->item(QStringLiteral("N33"))->trigger();
         QCOMPARE(Platform::Testing::shownModals(), QStringList({"TForm73", "TForm74", "TForm74"}));
