@@ -214,12 +214,14 @@ private Q_SLOTS:
         const int worker =
             QTest::currentDataTag() == QByteArray("second record of the worker's day") ? Petrov : Ivanov;
         const QString before = snapshot();
+        const QString move = text(QStringLiteral("select coalesce(max(id), 0) from stk_stocks.stk_move"));
         const int id = addRecord(entry(worker, pieces, hours), crew ? QList<int>{Sidorov} : QList<int>{});
         QVERIFY(id > 0);
         // The material the save uses is journalled as the record's.
         const QString used =
             text(QStringLiteral("select coalesce(string_agg(distinct s_reason || '/' || s_doc, "
-                                "','), '') from stk_stocks.stk_move where cnt < 0"));
+                                "','), '') from stk_stocks.stk_move where cnt < 0 and id > %1")
+                     .arg(move));
         QCOMPARE(used.isEmpty(), earlier > 1);
         if (earlier <= 1)
             QVERIFY2(used.startsWith(QStringLiteral("Расход в производство/Запись смены № %1 от ").arg(id)) &&
