@@ -23,6 +23,18 @@ from stk_stocks.spec_in si, cmn_inventory_items.inventory_items ii, cmn_msm.msm 
 where si.id_gds = ii.id and si.id_msm = m.id and si.id_stock_in = :id_stock_in
 order by ii.marka, si.id)SQL");
 
+// The stock side of a claimed receipt line: the claim returns warehouse, item, quantity and price
+// first, whether it accepts the line or takes it back.
+Stock::Receipt claimedReceipt(const ResultSet &claimed)
+{
+    Stock::Receipt receipt;
+    receipt.warehouse = claimed.text(0, 0).toInt();
+    receipt.item = claimed.text(0, 1).toInt();
+    receipt.quantity = claimed.text(0, 2);
+    receipt.price = claimed.text(0, 3);
+    return receipt;
+}
+
 } // namespace
 
 bool AcceptReceiptLine(Connection *db, int line)
@@ -38,12 +50,7 @@ UPDATE stk_stocks.spec_in si SET accept=true FROM so WHERE si.id=%1 AND si.accep
         return false;
     Journal::note(db, QStringLiteral("Приход"),
                   QStringLiteral("Приходный ордер № %1, строка %2").arg(claimed->text(0, 5)).arg(line));
-    Stock::Receipt receipt;
-    receipt.warehouse = claimed->text(0, 0).toInt();
-    receipt.item = claimed->text(0, 1).toInt();
-    receipt.quantity = claimed->text(0, 2);
-    receipt.price = claimed->text(0, 3);
-    Stock::receive(db, receipt);
+    Stock::receive(db, claimedReceipt(*claimed));
 
     const qint64 purchaseLine = claimed->isNull(0, 4) ? 0 : claimed->text(0, 4).toLongLong();
     if (purchaseLine != 0) {
@@ -75,12 +82,7 @@ UPDATE stk_stocks.spec_in si SET accept=false FROM so WHERE si.id=%1 AND si.acce
                               "строка удалена.");
     Journal::note(db, QStringLiteral("Отмена приёма"),
                   QStringLiteral("Приходный ордер № %1, строка %2").arg(claimed->text(0, 5)).arg(line));
-    Stock::Receipt receipt;
-    receipt.warehouse = claimed->text(0, 0).toInt();
-    receipt.item = claimed->text(0, 1).toInt();
-    receipt.quantity = claimed->text(0, 2);
-    receipt.price = claimed->text(0, 3);
-    Stock::takeBack(db, receipt);
+    Stock::takeBack(db, claimedReceipt(*claimed));
 
     const qint64 purchaseLine = claimed->isNull(0, 4) ? 0 : claimed->text(0, 4).toLongLong();
     if (purchaseLine != 0) {

@@ -27,19 +27,6 @@ const QString LineSql = QStringLiteral(
 const QString StocksSql = QStringLiteral(
     R"SQL(select s.id, s.id_ii, s.count-s.reserve as free, s.price from stk_stocks.stock s where s.id_ral = 0 and ((s.id_ii = :id_gds and s.id_stock = :id_stock) or (s.id_ii = :id_ral and s.id_stock = :id_ral_stock)) order by s.id for update)SQL");
 
-// A typed "." becomes ",", the workstation's decimal separator.
-void commaForPoint(QLineEdit *box)
-{
-    QObject::connect(box, &QLineEdit::textEdited, box, [box] {
-        const QString text = box->text();
-        if (!text.contains(QLatin1Char('.')))
-            return;
-        const int pos = box->cursorPosition();
-        box->setText(QString(text).replace(QLatin1Char('.'), QLatin1Char(',')));
-        box->setCursorPosition(pos);
-    });
-}
-
 QString sqlNumber(double value)
 {
     return SqlNumber(Numbers::floatToStr(value));
@@ -65,7 +52,7 @@ TForm72::TForm72(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     insert_app_spec = new Dataset(db, QStringLiteral("insert_app_spec"), QString(), this);
     m_ui->cb_stock->setListSource(Stock, QStringLiteral("id"), QStringLiteral("s_full_caption"));
     m_ui->cb_ral_stock->setListSource(ral_stock, QStringLiteral("id"), QStringLiteral("s_full_caption"));
-    commaForPoint(m_ui->Edit1);
+    Catalog::commaForPoint(m_ui->Edit1);
     applyConventions();
     connect(m_ui->Edit1, &QLineEdit::editingFinished, this, [this] {
         if (Tag != 48)

@@ -51,14 +51,7 @@ TForm73::TForm73(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm73::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->cb_stock, &QComboBox::activated, this, Platform::handler(this, &TForm73::cb_stockCloseUp));
-    // A typed "." becomes the workstation's ",".
-    connect(m_ui->Edit1, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (!text.contains(QLatin1Char('.')))
-            return;
-        const int pos = m_ui->Edit1->cursorPosition();
-        m_ui->Edit1->setText(QString(text).replace(QLatin1Char('.'), QLatin1Char(',')));
-        m_ui->Edit1->setCursorPosition(pos);
-    });
+    Catalog::commaForPoint(m_ui->Edit1);
 }
 
 TForm73::~TForm73() = default;
