@@ -364,6 +364,17 @@ void TForm1::N5Click()
     reject();
 }
 
+void TForm1::reject()
+{
+    // A stray Esc (one more than the windows open) must not end the day's work.
+    if (!Platform::terminated() &&
+        Platform::messageBox(QStringLiteral("Завершить работу с программой?"), QStringLiteral("Выход"),
+                             QMessageBox::Yes | QMessageBox::No, Platform::Icon::Question,
+                             QMessageBox::No) != QMessageBox::Yes)
+        return;
+    QDialog::reject();
+}
+
 void TForm1::N28Click()
 {
     // Enter on the question must not empty the plant's records.

@@ -69,6 +69,9 @@ public:
 
     Ui::TForm1 *ui() const { return m_ui.get(); }
 
+    // Closing the main window ends the program: Esc, "Выход" and the close box ask first.
+    void reject() override;
+
 private:
     void buildMenu();
     QMenu *submenu(const QString &name, const QString &caption, QMenu *parent = nullptr);

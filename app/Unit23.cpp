@@ -8,6 +8,7 @@
 #include "shopfloor/Unit45.h"
 #include "ui/Platform.h"
 #include "ui/Styles.h"
+#include "ui/WindowState.h"
 #include "ui_Unit23.h"
 
 #include <QCloseEvent>
@@ -123,6 +124,7 @@ void TForm23::Button1Click()
     }
 
     applyRights(Form45->LoginName);
+    WindowState::setUser(Form45->LoginName);
     // Offered only to a login the server lets empty the tables.
     const auto may = DataModule6->ADO_DB->query(
         QStringLiteral("select has_table_privilege('accounts_dep.smena', 'TRUNCATE')"));

@@ -68,6 +68,8 @@ TForm42::TForm42(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm42::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, Platform::handler(this, &TForm42::Button2Click));
+    // A double click or Enter on a line changes it, as in every list.
+    connect(m_ui->DBGridEh1, &DBGrid::dblClick, this, Platform::handler(this, &TForm42::Button2Click));
     connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm42::Button3Click));
     connect(m_ui->Button4, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -117,7 +117,7 @@ TForm45::TForm45(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
         this);
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    MainMenu1->setGeometry(0, 0, width(), 24);
+    m_ui->mainLayout->setMenuBar(MainMenu1);
     buildMenu();
 
     DBGrid *grid = m_ui->DBGrid2;

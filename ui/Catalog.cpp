@@ -1,5 +1,7 @@
 #include "ui/Catalog.h"
 
+#include "ui/Forms.h"
+
 #include "data/Action.h"
 #include "data/Columns.h"
 #include "data/Dataset.h"
@@ -8,6 +10,7 @@
 #include "data/ResultSet.h"
 #include "data/Unit6.h"
 #include "ui/Controls.h"
+#include "ui/Forms.h"
 #include "ui/Platform.h"
 
 #include <QDialog>
@@ -215,6 +218,9 @@ void chooseLayout(const ListButtons &b)
     if (b.searchLabel)
         b.searchLabel->setVisible(true);
     b.search->clear();
+    // A chooser is worked from its search box: type, move with Up/Down, Enter chooses.
+    if (auto *form = qobject_cast<TFormBase *>(b.search->window()))
+        form->setStartFocus(b.search);
 }
 
 namespace {

@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -70,6 +73,11 @@ DBGrid::DBGrid(QWidget *parent)
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setStretchLastSection(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DBGrid::clickTitle);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        // Only a drag of the title's border is the user's choice; the grid's own fitting is not.
+        if (!m_applyingWidths && column < m_columns.size() && width > 0)
+            m_userWidths.insert(m_columns[column].field, width);
+    });
 }
 
 void DBGrid::setDataset(Dataset *dataset)
@@ -100,15 +108,27 @@ void DBGrid::setColumns(const QVector<Column> &columns)
     applyColumns();
 }
 
+void DBGrid::setUserWidths(const QHash<QString, int> &widths)
+{
+    m_userWidths = widths;
+    applyColumns();
+}
+
 void DBGrid::applyColumns()
 {
+    const QScopedValueRollback<bool> applying(m_applyingWidths, true);
     for (qsizetype i = 0; i < m_columns.size(); ++i) {
         const Column &c = m_columns[i];
         setColumnHidden(int(i), !c.visible);
         const int designed = c.width > 0 ? c.width : horizontalHeader()->defaultSectionSize();
         // Cell buttons and check boxes keep their designed width; text columns widen to fit.
         const bool fits = c.visible && !c.cellButton && !c.checkBox;
-        setColumnWidth(int(i), fits ? std::max(designed, std::min(fitWidth(int(i)), MaxFitWidth)) : designed);
+        const int chosen = m_userWidths.value(c.field);
+        if (chosen > 0 && c.visible)
+            setColumnWidth(int(i), chosen);
+        else
+            setColumnWidth(int(i),
+                           fits ? std::max(designed, std::min(fitWidth(int(i)), MaxFitWidth)) : designed);
         setItemDelegateForColumn(int(i), c.cellButton ? m_buttonDelegate : nullptr);
     }
 }
@@ -187,6 +207,20 @@ void DBGrid::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     QTableView::mouseDoubleClickEvent(event);
+}
+
+void DBGrid::keyPressEvent(QKeyEvent *event)
+{
+    // Enter on a row does what a double click on it does, where the window gives it a meaning;
+    // elsewhere it goes on to the window's default button.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && currentIndex().isValid() &&
+        isSignalConnected(QMetaMethod::fromSignal(&DBGrid::dblClick))) {
+        event->accept();
+        Q_EMIT dblClick();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

@@ -2,6 +2,7 @@
 
 #include "data/DatasetModel.h"
 
+#include <QHash>
 #include <QTableView>
 
 class Dataset;
@@ -61,19 +62,25 @@ public:
     // and filter.
     static constexpr int FitRecords = 500;
 
+    // Widths the user gave columns by dragging a title's border, by field: they win over the
+    // designed and fitted width, and the window keeps them between sessions (WindowState).
+    QHash<QString, int> userWidths() const { return m_userWidths; }
+    void setUserWidths(const QHash<QString, int> &widths);
+
     // Test and automation helpers: what a user's click on a title or a cell button does (nothing
     // on a column that shows no button).
     void clickTitle(int column);
     void clickCellButton(int column);
 
 Q_SIGNALS:
-    // A double click on a row.
+    // A double click on a row, or Enter on it: the window's "change this row" (or "choose it").
     void dblClick();
     void titleClick(int column);
     void cellButtonClick(int column);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
@@ -86,4 +93,6 @@ private:
     QVector<Column> m_columns;
     bool m_syncing = false;
     bool m_sortByTitle = true;
+    QHash<QString, int> m_userWidths;
+    bool m_applyingWidths = false;
 };

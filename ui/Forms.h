@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
-// The base of every window: the conventions all windows share (icon "Icon_1", a single fixed
-// border, no minimise or maximise box), the mode number Tag set by openers, and the activation
-// and show handlers the platform layer runs.
+// The base of every window: the conventions all windows share (icon "Icon_1", resizable with
+// minimise and maximise boxes, size and column widths kept per login), the mode number Tag set by
+// openers, and the activation and show handlers the platform layer runs.
 class TFormBase : public QDialog
 {
     Q_OBJECT
@@ -22,11 +23,20 @@ public:
     // Runs each time the window closes (is hidden).
     virtual void FormClose() {}
 
+    // Where the keyboard starts the next time the window is shown (a chooser's search box);
+    // forgotten when the window closes. Without it, the window's first box or grid in tab order
+    // takes the focus, so a card starts at its first box and a list at its rows.
+    void setStartFocus(QWidget *widget) { m_startFocus = widget; }
+
 protected:
-    // Call at the end of the constructor, after setupUi: fixes the size the form was designed with.
+    // Call at the end of the constructor, after setupUi: the window's frame and icon.
     void applyConventions();
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+
+private:
+    void focusStart();
+    QPointer<QWidget> m_startFocus;
 };
 
 // The window icon of every window, from the resources.

@@ -123,8 +123,9 @@ void showError(const QString &text, const QString &detail)
 
 bool askDelete(const QString &text)
 {
-    return messageBox(text, QStringLiteral("Удаление"), QMessageBox::Yes | QMessageBox::No, Icon::Question) ==
-           QMessageBox::Yes;
+    // Enter alone must not delete: "Нет" is the default.
+    return messageBox(text, QStringLiteral("Удаление"), QMessageBox::Yes | QMessageBox::No, Icon::Question,
+                      QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool askShortage(const QString &text)
@@ -140,8 +141,9 @@ void showNotice(const QString &text)
 
 bool askWarning(const QString &text)
 {
-    return messageBox(text, QStringLiteral("Внимание"), QMessageBox::Yes | QMessageBox::No, Icon::Warning) ==
-           QMessageBox::Yes;
+    // A warning asks to go on against the rule it states: "Нет" is the default.
+    return messageBox(text, QStringLiteral("Внимание"), QMessageBox::Yes | QMessageBox::No, Icon::Warning,
+                      QMessageBox::No) == QMessageBox::Yes;
 }
 
 void showException(const QString &text)

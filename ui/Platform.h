@@ -29,10 +29,10 @@ QMessageBox::StandardButton messageBox(const QString &text, const QString &capti
 
 // The message kinds of the program.
 void showError(const QString &text, const QString &detail = QString()); // "Ошибка", error icon, OK
-bool askDelete(const QString &text);   // "Удаление", Yes/No: true for Yes
+bool askDelete(const QString &text);   // "Удаление", Yes/No (default No): true for Yes
 bool askShortage(const QString &text); // "Запрос", Yes/No: true for Yes
 void showNotice(const QString &text);  // "Сообщение", information icon, OK
-bool askWarning(const QString &text);  // "Внимание", Yes/No: true for Yes
+bool askWarning(const QString &text);  // "Внимание", Yes/No (default No): true for Yes
 // The standard box for an error that stopped an action.
 void showException(const QString &text);
 

@@ -258,21 +258,32 @@ private Q_SLOTS:
         QVERIFY(Platform::Testing::terminateCount() >= 1);
     }
 
-    void escapeClosesTheMainWindow()
+    void escapeAsksBeforeClosingTheMainWindow()
     {
-        Platform::Testing::onModal(QStringLiteral("TForm1"), [](QDialog *main) {
+        const QString question = QStringLiteral("Завершить работу с программой?");
+        // Esc then Enter (the default "Нет") keeps the program running; "Да" closes it.
+        Platform::Testing::onModal(QStringLiteral("TForm1"), [&](QDialog *main) {
             QVERIFY(main->isVisible());
+            QTest::keyClick(main, Qt::Key_Escape);
+            QVERIFY(main->isVisible());
+            const auto boxes = Platform::Testing::takeShownBoxes();
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes[0].text, question);
+            QCOMPARE(boxes[0].answer, QMessageBox::No);
+            Platform::Testing::answerNext(QMessageBox::Yes);
             QTest::keyClick(main, Qt::Key_Escape);
             QVERIFY(!main->isVisible());
         });
         Platform::showModal(Form1);
         QVERIFY(Platform::Testing::unscriptedModals().isEmpty());
-        // "Выход" does the same.
-        Platform::Testing::onModal(QStringLiteral("TForm1"), [](QDialog *main) {
+        // "Выход" asks the same.
+        Platform::Testing::onModal(QStringLiteral("TForm1"), [&](QDialog *main) {
+            Platform::Testing::answerNext(QMessageBox::Yes);
             Form1->item(QStringLiteral("N5"))->trigger();
             QVERIFY(!main->isVisible());
         });
         Platform::showModal(Form1);
+        QCOMPARE(Platform::Testing::takeShownBoxes().last().text, question);
     }
 
     void mainWindowLooksAsDesigned()

@@ -104,8 +104,12 @@ private Q_SLOTS:
 
     void unscriptedBoxIsRecorded()
     {
-        QVERIFY(Platform::askDelete(QStringLiteral("?"))); // default Yes
+        QVERIFY(Platform::askShortage(QStringLiteral("?"))); // default Yes
         QVERIFY(!Platform::Testing::shownBoxes().first().scripted);
+        // Risky questions default to No.
+        QVERIFY(!Platform::askDelete(QStringLiteral("?")));
+        QVERIFY(!Platform::askWarning(QStringLiteral("?")));
+        QCOMPARE(Platform::Testing::shownBoxes().last().answer, QMessageBox::No);
     }
 
     void modalWindowRunsItsScript()
@@ -122,9 +126,9 @@ private Q_SLOTS:
         QCOMPARE(form.activations, 1);
         QCOMPARE(Platform::Testing::shownModals(), QStringList({"TFormTest"}));
         QVERIFY(Platform::Testing::unscriptedModals().isEmpty());
-        // Conventions: fixed border, no minimise/maximise, the icon.
-        QVERIFY(!(form.windowFlags() & Qt::WindowMinMaxButtonsHint));
-        QCOMPARE(form.minimumSize(), form.maximumSize());
+        // Conventions: resizable with minimise/maximise, the icon.
+        QVERIFY((form.windowFlags() & Qt::WindowMinMaxButtonsHint) == Qt::WindowMinMaxButtonsHint);
+        QVERIFY(form.minimumSize() != form.maximumSize());
         QVERIFY(!form.windowIcon().isNull());
     }
 
