@@ -1,5 +1,6 @@
 #include "ui/WindowState.h"
 
+#include "data/Dataset.h"
 #include "ui/DBGrid.h"
 
 #include <QDialog>
