@@ -20,6 +20,7 @@ struct State
     QQueue<QMessageBox::StandardButton> answers;
     QList<Testing::ShownBox> boxes;
     QList<QPair<QString, Testing::ModalScript>> scripts;
+    Testing::ModalScript everyModal;
     QStringList modals;
     QStringList unscripted;
     QStringList inTransaction;
@@ -174,6 +175,8 @@ int showModal(QDialog *dialog)
                 break;
             }
         }
+        if (!script)
+            script = s.everyModal;
         dialog->setResult(0);
         dialog->show();
         activate(dialog);
@@ -269,6 +272,7 @@ void reset()
     s.answers.clear();
     s.boxes.clear();
     s.scripts.clear();
+    s.everyModal = nullptr;
     s.modals.clear();
     s.unscripted.clear();
     s.inTransaction.clear();
@@ -294,6 +298,11 @@ QList<ShownBox> takeShownBoxes()
 void onModal(const QString &className, ModalScript script)
 {
     state().scripts.push_back({className, std::move(script)});
+}
+
+void onEveryModal(ModalScript script)
+{
+    state().everyModal = std::move(script);
 }
 
 QStringList shownModals()

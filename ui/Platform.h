@@ -93,6 +93,8 @@ QList<ShownBox> takeShownBoxes();
 // the window visible; whatever it clicks runs as in real use. A window the script leaves open is
 // closed with result 0 afterwards.
 void onModal(const QString &className, ModalScript script);
+// Every window shown modally without a script of its own runs this one (until reset()).
+void onEveryModal(ModalScript script);
 // Class names of the windows shown modally, in order.
 QStringList shownModals();
 // Windows shown modally without a script.
