@@ -154,6 +154,12 @@ TForm45::TForm45(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
             Platform::guard([this] { DateTChange(); });
     });
     connect(m_ui->CBox1, &QCheckBox::toggled, this, [this] { markDayOff(); });
+    // A day off turns the caption bold: the box keeps room for it in the row.
+    QFont bold = m_ui->CBox1->font();
+    bold.setBold(true);
+    m_ui->CBox1->setMinimumWidth(m_ui->CBox1->sizeHint().width() + 8 +
+                                 QFontMetrics(bold).horizontalAdvance(m_ui->CBox1->text()) -
+                                 m_ui->CBox1->fontMetrics().horizontalAdvance(m_ui->CBox1->text()));
     const QList<QRadioButton *> radios{m_ui->RadioButton1, m_ui->RadioButton2, m_ui->RadioButton3,
                                        m_ui->RadioButton4};
     for (int i = 0; i < radios.size(); ++i)

@@ -10,7 +10,9 @@
 #include <QAction>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 
