@@ -22,7 +22,7 @@ TForm67::TForm67(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     stock_out = new Dataset(
         DataModule6->ADO_DB, QStringLiteral("stock_out"),
         QStringLiteral(
-            R"SQL(select so.*, jp.s_full_caption as jp_caption, p.s_caption as p_caption, case  when so.state=0 then 'Отгрузка'  when so.state=1 then 'Отгружено'  else '' end as s_state from stk_stocks.stock_out so left join cmn_contractor.jur_person jp on so.id_jur_pers = jp.id left join cmn_contractor.person p on so.id_person = p.id where coalesce(so.date_out, so.d_datetime::date) >= :d1::date and coalesce(so.date_out, so.d_datetime::date) < :d2::date + 1 order by so.id DESC)SQL"),
+            R"SQL(select so.*, jp.s_full_caption as jp_caption, p.s_caption as p_caption, case  when so.state=0 then 'Отгрузка'  when so.state=1 then 'Отгружено'  else '' end as s_state from stk_stocks.stock_out so left join cmn_contractor.jur_person jp on so.id_jur_pers = jp.id left join cmn_contractor.person p on so.id_person = p.id where so.d_datetime >= :d1::date and so.d_datetime < :d2::date + 1 order by so.id DESC)SQL"),
         this);
     DBGrid *grid = m_ui->DBGridEh1;
     grid->setDataset(stock_out);
