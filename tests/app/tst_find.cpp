@@ -6,6 +6,7 @@
 #include "purchasing/Unit60.h"
 #include "purchasing/Unit63.h"
 #include "requests/Unit41.h"
+#include "requests/Unit42.h"
 #include "shipping/Unit67.h"
 #include "shipping/Unit69.h"
 #include "shipping/Unit70.h"
@@ -14,6 +15,7 @@
 #include "ui/DBGrid.h"
 #include "ui_Unit3.h"
 #include "ui_Unit40.h"
+#include "ui_Unit42.h"
 #include "ui_Unit63.h"
 #include "ui_Unit69.h"
 #include "warehouse/Unit36.h"
@@ -124,8 +126,10 @@ Register registerOf(const QString &window)
     return {"TForm67",
             [](const QDate &d, const QString &name) {
                 return insertId(
-                    QStringLiteral("insert into stk_stocks.stock_out(date_out, id_jur_pers, id_person) "
-                                   "values (%1, %2, %3)")
+                    // Made that day, to ship a month later: the period is of the day it was made.
+                    QStringLiteral(
+                        "insert into stk_stocks.stock_out(d_datetime, date_out, id_jur_pers, id_person) "
+                        "values (%1::date + time '23:59', %1::date + 30, %2, %3)")
                         .arg(day(d))
                         .arg(contractor(name))
                         .arg(Planner));
@@ -236,6 +240,65 @@ private Q_SLOTS:
                      QDate::currentDate().addMonths(-3));
             QVERIFY(Fixture::column(r.list(), "id").contains(QString::number(recent)));
         });
+    }
+
+    void linesSearch_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("expected");
+        const QString post = QStringLiteral("Стойка стеллажа С-2000"),
+                      bracket = QStringLiteral("Кронштейн КР-1");
+        for (const char *w : {"42", "69"}) {
+            const QString window = QString::fromLatin1(w);
+            QTest::addRow("%s item", w) << window << QStringLiteral("стойка") << QStringList{post};
+            QTest::addRow("%s colour", w) << window << QStringLiteral("9016") << QStringList{bracket};
+            QTest::addRow("%s other document's colour", w)
+                << window << QStringLiteral("3020") << QStringList();
+            QTest::addRow("%s apostrophe", w) << window << QStringLiteral("'%") << QStringList();
+        }
+    }
+
+    // A window opened for one document searches its lines only.
+    void linesSearch()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, expected);
+        const auto check = [&](QLineEdit *box, Dataset *ds, const char *field) {
+            QStringList all = Fixture::column(ds, field);
+            all.sort();
+            QCOMPARE(all, QStringList(
+                              {QStringLiteral("Кронштейн КР-1"), QStringLiteral("Стойка стеллажа С-2000")}));
+            Fixture::type(box, typed);
+            QCOMPARE(Fixture::column(ds, field), expected);
+            box->clear();
+            QCOMPARE(ds->recordCount(), 2);
+        };
+        if (window == QLatin1String("42")) {
+            // Request 1 of the demo plant: a bracket in RAL 9016 and a post; request 2 has RAL 3020.
+            withRequestLines(
+                1, [&](Ui::TForm42 *lines) { check(lines->Edit2, Form42->app_spec, "ii_s_caption"); });
+            return;
+        }
+        const int order = insertId(QStringLiteral("insert into stk_stocks.stock_out(id_person, id_jur_pers, "
+                                                  "date_out) values (%1, 3, current_date)")
+                                       .arg(Planner));
+        Fixture::exec(
+            QStringLiteral("insert into stk_stocks.spec_out(id_stock_out, id_gds, id_stock, cnt_gds, "
+                           "price, id_app_doc, id_app_spec, id_ral) values (%1, 12, %2, 1, 900, 0, 0, 7), "
+                           "(%1, 11, %2, 1, 300, 0, 0, 5)")
+                .arg(order)
+                .arg(FinishedStore));
+        // Another shipping request holds a bracket in RAL 3020.
+        Fixture::exec(
+            QStringLiteral("insert into stk_stocks.spec_out(id_stock_out, id_gds, id_stock, cnt_gds, "
+                           "price, id_app_doc, id_app_spec, id_ral) select max(id), 11, %1, 1, 300, 0, "
+                           "0, 6 from stk_stocks.stock_out where id <> %2")
+                .arg(FinishedStore)
+                .arg(order));
+        withShipmentLines(32, order,
+                          [&](Ui::TForm69 *lines) { check(lines->Edit2, Form69->app_spec, "s_ii"); });
     }
 
     void stock_data()
