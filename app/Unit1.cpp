@@ -275,7 +275,7 @@ void TForm1::N3Click()
 void TForm1::N17Click()
 {
     Form41->Tag = 0;
-    DataModule6->app_doc->open();
+    Form41->openList();
     DataModule6->app_doc->setSort(QStringLiteral("d_date DESC, s_person_caption ASC"));
     Form41->ui()->Button1->setVisible(true);
     Form41->ui()->Button3->setVisible(true);
@@ -299,7 +299,7 @@ void TForm1::N30Click()
 
 void TForm1::N31Click()
 {
-    Form60->purchase_doc->open();
+    Form60->openList();
     Platform::showModal(Form60);
     Form60->purchase_doc->close();
 }
@@ -334,7 +334,7 @@ void TForm1::N14Click()
 
 void TForm1::N32Click()
 {
-    Form67->stock_out->open();
+    Form67->openList();
     Form67->Tag = 32;
     Platform::showModal(Form67);
     Form67->stock_out->close();

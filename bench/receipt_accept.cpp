@@ -7,6 +7,7 @@
 #include "data/Action.h"
 #include "data/Unit6.h"
 #include "ui/Platform.h"
+#include "warehouse/Unit37.h"
 #include "warehouse/Unit38.h"
 
 #include <QApplication>
@@ -54,7 +55,7 @@ int main(int argc, char **argv)
 
     // As the stock window and the register have them open.
     DataModule6->stock->open();
-    DataModule6->stock_in->open();
+    Form37->openList();
 
     qint64 actions = 0, roundTrips = 0, elapsed = 0;
     QElapsedTimer t;

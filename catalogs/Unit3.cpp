@@ -6,6 +6,7 @@
 #include "data/Unit6.h"
 #include "ui/Catalog.h"
 #include "ui/Platform.h"
+#include "ui/Search.h"
 #include "ui_Unit3.h"
 #include "ui_Unit7.h"
 
@@ -223,6 +224,12 @@ void TForm3::Button3Click()
 void TForm3::Edit1Change(const QString &text)
 {
     Dataset *ds = DataModule6->inventory_items;
+    if (Tag != 0 && Tag != 44) {
+        // A chooser that offers bought materials and paints finds every item its opener listed,
+        // made or not, and shows them all again when the search is cleared.
+        Search::narrow(ds, {Search::anywhere(text, {QStringLiteral("marka"), QStringLiteral("s_nom")})});
+        return;
+    }
     if (text.isEmpty()) {
         // As the catalog was designed: clearing the search leaves only the items that have a
         // technological process, if the search had switched the filter on.

@@ -32,14 +32,16 @@ inline const QString operation = QStringLiteral(
 inline const QString proc_tech = QStringLiteral(
     R"SQL(select (case when sum(o.price) is null then 0 else sum(o.price) end) as full_price, pt.id, pt.s_caption, ii.marka as s_ii, pt.id_inventory_items, pt.id_gds, ii2.marka s_gds from mnf_proc_tech.proc_tech pt  left outer join mnf_operation.operation o on pt.id = o.id_proc_tech left join cmn_inventory_items.inventory_items ii on  ii.id = pt.id_inventory_items left join cmn_inventory_items.inventory_items ii2 on  ii2.id = pt.id_gds  group by pt.id, ii.marka, ii2.marka order by s_ii)SQL");
 inline const QString stock = QStringLiteral(
-    R"SQL(select s.*, (s.count-s.reserve) as balance, ii.marka as ii_caption, d.s_caption d_caption  from stk_stocks.stock s, cmn_inventory_items.inventory_items ii,  cmn_department.department d  where s.id_ii = ii.id and s.id_stock =d.id and (d."type" =2 or d."type" =1))SQL");
+    R"SQL(select s.*, (s.count-s.reserve) as balance, ii.marka as ii_caption, d.s_caption d_caption, (select r.marka from cmn_inventory_items.inventory_items r where r.id = s.id_ral and s.id_ral <> 0) as ral_caption  from stk_stocks.stock s, cmn_inventory_items.inventory_items ii,  cmn_department.department d  where s.id_ii = ii.id and s.id_stock =d.id and (d."type" =2 or d."type" =1))SQL");
 // Raw-material receipt orders: orders into raw-material warehouses only. A finished-goods receipt
 // into a blanks store names its producing department where a supplier stands, and would join the
-// contractor that happens to have that id.
+// contractor that happens to have that id. Read for a period of its date
+// (the day it was made when none was given): d1 and d2 are the first and last day.
 inline const QString stock_in = QStringLiteral(
-    R"SQL(select si.*, jp.s_full_caption as jp_caption, d.s_caption as dep_caption, (select count(si2.id)  from stk_stocks.spec_in si2 where si2.accept = false and si.id=si2.id_stock_in) as cnt_accept from stk_stocks.stock_in si, cmn_contractor.jur_person jp, cmn_department.department d   where si.id_jur_pers = jp.id and si.id_department = d.id and d."type" =2 group by si.id, jp.s_full_caption, d.s_caption order by si.date_in desc, si.id)SQL");
+    R"SQL(select si.*, jp.s_full_caption as jp_caption, d.s_caption as dep_caption, (select count(si2.id)  from stk_stocks.spec_in si2 where si2.accept = false and si.id=si2.id_stock_in) as cnt_accept from stk_stocks.stock_in si, cmn_contractor.jur_person jp, cmn_department.department d   where si.id_jur_pers = jp.id and si.id_department = d.id and d."type" =2 and coalesce(si.date_in, si.d_datetime) >= :d1::date and coalesce(si.date_in, si.d_datetime) < :d2::date + 1 group by si.id, jp.s_full_caption, d.s_caption order by si.date_in desc, si.id)SQL");
+// Production requests made in a period: d1 and d2 are its first and last day.
 inline const QString app_doc = QStringLiteral(
-    R"SQL(SELECT ad.*, jp.s_full_caption s_jp_caption, p.s_caption s_person_caption, jp.id as id_jp, case  when ad.state=0 then 'Оформление'  when ad.state=1 then 'Отгружено'  else '' end as s_state FROM mnf_app.app_doc ad, cmn_contractor.jur_person jp, cmn_contractor.person p where ad.id_jur_person = jp.id and ad.id_person = p.id and ad.id_app_doc =0  order by d_date DESC)SQL");
+    R"SQL(SELECT ad.*, jp.s_full_caption s_jp_caption, p.s_caption s_person_caption, jp.id as id_jp, case  when ad.state=0 then 'Оформление'  when ad.state=1 then 'Отгружено'  else '' end as s_state FROM mnf_app.app_doc ad, cmn_contractor.jur_person jp, cmn_contractor.person p where ad.id_jur_person = jp.id and ad.id_person = p.id and ad.id_app_doc =0 and ad.d_date >= :d1::date and ad.d_date < :d2::date + 1 order by d_date DESC)SQL");
 // The free stock of the line's source material (stk_gds) and of its paint (stk_ral) is summed over
 // every stock row of the item. Summing the distinct values of a join, as the catalog's first
 // version did, drops a second warehouse holding the same free quantity, counts an item with two

@@ -5,10 +5,14 @@
 #include "purchasing/Unit61.h"
 #include "purchasing/Unit62.h"
 #include "ui/Catalog.h"
+#include "ui/Period.h"
 #include "ui/Platform.h"
+#include "ui/Search.h"
 #include "ui_Unit60.h"
 #include "ui_Unit61.h"
 #include "ui_Unit62.h"
+
+#include <QSignalBlocker>
 
 TForm60 *Form60 = nullptr;
 
@@ -26,7 +30,8 @@ else '' end as s_state,
 (select sum(ps.gds_price*ps.cnt) from stk_purchase.purchase_spec ps  where ps.id_purchase_doc = pd.id) as all_price
 FROM stk_purchase.purchase_doc pd
 left join cmn_contractor.jur_person jp on pd.id_jur_person = jp.id 
-left join cmn_contractor.person p on pd.id_person = p.id  
+left join cmn_contractor.person p on pd.id_person = p.id
+where pd.d_date >= :d1::date and pd.d_date < :d2::date + 1
 order by d_date desc)SQL");
 
 const QString TakenLinesSql = QStringLiteral(
@@ -52,6 +57,11 @@ TForm60::TForm60(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
                       {QStringLiteral("id_app_doc"), QStringLiteral("Заявка"), 70, true}});
     grid->setTitlesBold(true);
     applyConventions();
+    connect(m_ui->Button_show, &QPushButton::clicked, this, Platform::handler(this, &TForm60::showPeriod));
+    for (QDateEdit *box : {m_ui->DTPicker1, m_ui->DTPicker2})
+        connect(box, &QDateEdit::dateChanged, this, Platform::handler(this, &TForm60::showPeriod));
+    connect(m_ui->Edit1, &QLineEdit::textChanged, this, Platform::handler(this, &TForm60::Edit1Change));
+    Catalog::installSearchKeys(m_ui->Edit1, purchase_doc, false);
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm60::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, Platform::handler(this, &TForm60::Button2Click));
     connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm60::Button3Click));
@@ -158,4 +168,27 @@ void TForm60::DBGridEh1DblClick()
     // The lines window may have sent the request to purchase or changed its sum.
     Catalog::reopenAt(ds, recNo);
     Catalog::returnTo(ds, id, recNo);
+}
+
+void TForm60::openList()
+{
+    Period::setDefault(m_ui->DTPicker1, m_ui->DTPicker2);
+    {
+        const QSignalBlocker block(m_ui->Edit1);
+        m_ui->Edit1->clear();
+    }
+    Search::narrow(purchase_doc, {});
+    Period::reread(purchase_doc, m_ui->DTPicker1, m_ui->DTPicker2);
+}
+
+void TForm60::showPeriod()
+{
+    Period::reread(purchase_doc, m_ui->DTPicker1, m_ui->DTPicker2);
+}
+
+void TForm60::Edit1Change()
+{
+    Search::narrow(purchase_doc,
+                   {Search::document(m_ui->Edit1->text(), QStringLiteral("id"),
+                                     {QStringLiteral("s_jp_caption"), QStringLiteral("s_person_caption")})});
 }

@@ -29,10 +29,16 @@ public:
     // The request's lines.
     void DBGridEh1DblClick();
 
+    // Opens the register as its openers do: the last three months, no search.
+    void openList();
+    // "Показать" and a changed date: the list read again for the period.
+    void showPeriod();
+    // The search: a request's number, or a part of the supplier's or the executor's name.
+    void Edit1Change();
+
     Ui::TForm60 *ui() const { return m_ui.get(); }
 
 private:
-
     std::unique_ptr<Ui::TForm60> m_ui;
 };
 

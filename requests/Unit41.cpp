@@ -4,10 +4,14 @@
 #include "requests/Unit42.h"
 #include "requests/Unit43.h"
 #include "ui/Catalog.h"
+#include "ui/Period.h"
 #include "ui/Platform.h"
+#include "ui/Search.h"
 #include "ui_Unit41.h"
 #include "ui_Unit42.h"
 #include "ui_Unit43.h"
+
+#include <QSignalBlocker>
 
 TForm41 *Form41 = nullptr;
 
@@ -34,6 +38,11 @@ TForm41::TForm41(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
                       {QStringLiteral("s_state"), QStringLiteral("Статус"), 95},
                       button});
     applyConventions();
+    connect(m_ui->Button_show, &QPushButton::clicked, this, Platform::handler(this, &TForm41::showPeriod));
+    for (QDateEdit *box : {m_ui->DTPicker1, m_ui->DTPicker2})
+        connect(box, &QDateEdit::dateChanged, this, Platform::handler(this, &TForm41::showPeriod));
+    connect(m_ui->Edit1, &QLineEdit::textChanged, this, Platform::handler(this, &TForm41::Edit1Change));
+    Catalog::installSearchKeys(m_ui->Edit1, DataModule6->app_doc, false);
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm41::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, Platform::handler(this, &TForm41::Button2Click));
     connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm41::Button3Click));
@@ -120,4 +129,27 @@ void TForm41::DBGridEh1DblClick()
     for (QPushButton *b : editing)
         b->setEnabled(true);
     Form42->app_spec->close();
+}
+
+void TForm41::openList()
+{
+    Period::setDefault(m_ui->DTPicker1, m_ui->DTPicker2);
+    {
+        const QSignalBlocker block(m_ui->Edit1);
+        m_ui->Edit1->clear();
+    }
+    Search::narrow(DataModule6->app_doc, {});
+    Period::reread(DataModule6->app_doc, m_ui->DTPicker1, m_ui->DTPicker2);
+}
+
+void TForm41::showPeriod()
+{
+    Period::reread(DataModule6->app_doc, m_ui->DTPicker1, m_ui->DTPicker2);
+}
+
+void TForm41::Edit1Change()
+{
+    Search::narrow(DataModule6->app_doc,
+                   {Search::document(m_ui->Edit1->text(), QStringLiteral("id"),
+                                     {QStringLiteral("s_jp_caption"), QStringLiteral("s_person_caption")})});
 }

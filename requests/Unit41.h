@@ -26,10 +26,16 @@ public:
     // The lines of the current request (also the last column's cell button).
     void DBGridEh1DblClick();
 
+    // Opens the register as its openers do: the last three months, no search.
+    void openList();
+    // "Показать" and a changed date: the list read again for the period.
+    void showPeriod();
+    // The search: a request's number, or a part of the customer's or the executor's name.
+    void Edit1Change();
+
     Ui::TForm41 *ui() const { return m_ui.get(); }
 
 private:
-
     std::unique_ptr<Ui::TForm41> m_ui;
 };
 

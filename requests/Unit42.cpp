@@ -5,6 +5,7 @@
 #include "requests/Unit44.h"
 #include "ui/Catalog.h"
 #include "ui/Platform.h"
+#include "ui/Search.h"
 #include "ui_Unit42.h"
 #include "ui_Unit44.h"
 
@@ -66,6 +67,7 @@ TForm42::TForm42(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
         return QColor();
     });
     applyConventions();
+    attachSearch();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm42::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, Platform::handler(this, &TForm42::Button2Click));
     // A double click or Enter on a line changes it, as in every list.
@@ -245,4 +247,12 @@ void TForm42::Button3Click()
         return;
     }
     Catalog::reopenAt(app_spec, recNo);
+}
+
+void TForm42::attachSearch()
+{
+    Search::attach(m_ui->Edit2, app_spec, [](const QString &text) {
+        return QStringList{
+            Search::anywhere(text, {QStringLiteral("ii_s_caption"), QStringLiteral("ral_s_code")})};
+    });
 }

@@ -40,6 +40,8 @@ private:
     int highestState(int item, int colour);
     void showHeader();
 
+    // The search box: a part of the item's or the colour's name, inside the request shown.
+    void attachSearch();
     std::unique_ptr<Ui::TForm42> m_ui;
 };
 

@@ -8,6 +8,7 @@
 #include "ui/Catalog.h"
 #include "ui/DBGrid.h"
 #include "ui/Platform.h"
+#include "ui/Search.h"
 #include "ui_Unit46.h"
 
 TForm46 *Form46 = nullptr;
@@ -94,6 +95,14 @@ TForm46::TForm46(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     grid->setDataset(app_spec);
     grid->setColumns(listColumns(false));
     applyConventions();
+    // Products, materials and colours; a request's number among the released lines, one a line.
+    Search::attach(m_ui->Edit2, app_spec, [this](const QString &text) {
+        const QStringList names{QStringLiteral("ii_s_caption"), QStringLiteral("gds_s_caption"),
+                                QStringLiteral("ral_s_caption")};
+        return QStringList{app_spec->hasField(QStringLiteral("id_app_doc"))
+                               ? Search::document(text, QStringLiteral("id_app_doc"), names)
+                               : Search::anywhere(text, names)};
+    });
     connect(grid, &DBGrid::dblClick, this, Platform::handler(this, &TForm46::DBGridEh1DblClick));
     connect(m_ui->CheckBox1, &QCheckBox::toggled, this, Platform::handler(this, &TForm46::CheckBox1Click));
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm46::Button1Click));
@@ -138,6 +147,8 @@ void TForm46::FormClose()
 
 void TForm46::showList(bool released)
 {
+    // The search belongs to the list it was typed over.
+    m_ui->Edit2->clear();
     const bool wasOpen = app_spec->active();
     app_spec->close();
     app_spec->setSql(released ? ReleasedSql : ListSql);

@@ -6,6 +6,7 @@
 #include "ui/Catalog.h"
 #include "ui/DBGrid.h"
 #include "ui/Platform.h"
+#include "ui/Search.h"
 #include "ui_Unit47.h"
 
 TForm47 *Form47 = nullptr;
@@ -61,6 +62,10 @@ TForm47::TForm47(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
                       {QStringLiteral("id_app_spec"), QStringLiteral("Стр. спец."), 70, true},
                       {QStringLiteral("yesno"), QStringLiteral("Отпущено"), 70, true}});
     applyConventions();
+    Search::attach(m_ui->Edit1, DataModule6->spec_out, [](const QString &text) {
+        return QStringList{Search::document(text, QStringLiteral("id_app_doc"),
+                                            {QStringLiteral("marka"), QStringLiteral("s_caption")})};
+    });
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm47::Button1Click));
     connect(grid, &DBGrid::dblClick, this, Platform::handler(this, &TForm47::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, Platform::handler(this, &TForm47::Button2Click));

@@ -11,6 +11,7 @@
 #include "ui/Catalog.h"
 #include "ui/DBGrid.h"
 #include "ui/Platform.h"
+#include "ui/Search.h"
 #include "ui_Unit48.h"
 #include "ui_Unit72.h"
 #include "warehouse/Unit72.h"
@@ -146,6 +147,10 @@ TForm48::TForm48(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     connect(DataModule6->app_spec, &Dataset::reset, this, &TForm48::showCaptions);
     connect(DataModule6->app_spec, &Dataset::currentChanged, this, &TForm48::showCaptions);
     applyConventions();
+    Search::attach(m_ui->Edit2, DataModule6->app_spec, [](const QString &text) {
+        return QStringList{Search::document(text, QStringLiteral("id_app_doc"),
+                                            {QStringLiteral("ral_s_caption"), QStringLiteral("s_state")})};
+    });
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm48::Button1Click));
     connect(grid, &DBGrid::dblClick, this, Platform::handler(this, &TForm48::Button1Click));
     connect(m_ui->Button4, &QPushButton::clicked, this, &QDialog::reject);

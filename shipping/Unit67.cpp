@@ -4,12 +4,15 @@
 #include "shipping/Unit68.h"
 #include "shipping/Unit69.h"
 #include "ui/Catalog.h"
+#include "ui/Period.h"
 #include "ui/Platform.h"
+#include "ui/Search.h"
 #include "ui_Unit67.h"
 #include "ui_Unit68.h"
 #include "ui_Unit69.h"
 
 #include <QDate>
+#include <QSignalBlocker>
 
 TForm67 *Form67 = nullptr;
 
@@ -19,7 +22,7 @@ TForm67::TForm67(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     stock_out = new Dataset(
         DataModule6->ADO_DB, QStringLiteral("stock_out"),
         QStringLiteral(
-            R"SQL(select so.*, jp.s_full_caption as jp_caption, p.s_caption as p_caption, case  when so.state=0 then 'Отгрузка'  when so.state=1 then 'Отгружено'  else '' end as s_state from stk_stocks.stock_out so left join cmn_contractor.jur_person jp on so.id_jur_pers = jp.id left join cmn_contractor.person p on so.id_person = p.id order by so.id DESC)SQL"),
+            R"SQL(select so.*, jp.s_full_caption as jp_caption, p.s_caption as p_caption, case  when so.state=0 then 'Отгрузка'  when so.state=1 then 'Отгружено'  else '' end as s_state from stk_stocks.stock_out so left join cmn_contractor.jur_person jp on so.id_jur_pers = jp.id left join cmn_contractor.person p on so.id_person = p.id where so.d_datetime >= :d1::date and so.d_datetime < :d2::date + 1 order by so.id DESC)SQL"),
         this);
     DBGrid *grid = m_ui->DBGridEh1;
     grid->setDataset(stock_out);
@@ -36,6 +39,11 @@ TForm67::TForm67(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
         return QColor();
     });
     applyConventions();
+    connect(m_ui->Button_show, &QPushButton::clicked, this, Platform::handler(this, &TForm67::showPeriod));
+    for (QDateEdit *box : {m_ui->DTPicker1, m_ui->DTPicker2})
+        connect(box, &QDateEdit::dateChanged, this, Platform::handler(this, &TForm67::showPeriod));
+    connect(m_ui->Edit1, &QLineEdit::textChanged, this, Platform::handler(this, &TForm67::Edit1Change));
+    Catalog::installSearchKeys(m_ui->Edit1, stock_out, false);
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm67::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, Platform::handler(this, &TForm67::Button2Click));
     // "Удалить" has no action: shipping requests are kept.
@@ -109,4 +117,27 @@ void TForm67::DBGridEh1DblClick()
     Form69->ui()->Button3->setEnabled(true);
     Form69->ui()->Button5->setEnabled(true);
     Catalog::reopenOnId(stock_out, id);
+}
+
+void TForm67::openList()
+{
+    Period::setDefault(m_ui->DTPicker1, m_ui->DTPicker2);
+    {
+        const QSignalBlocker block(m_ui->Edit1);
+        m_ui->Edit1->clear();
+    }
+    Search::narrow(stock_out, {});
+    Period::reread(stock_out, m_ui->DTPicker1, m_ui->DTPicker2);
+}
+
+void TForm67::showPeriod()
+{
+    Period::reread(stock_out, m_ui->DTPicker1, m_ui->DTPicker2);
+}
+
+void TForm67::Edit1Change()
+{
+    Search::narrow(stock_out,
+                   {Search::document(m_ui->Edit1->text(), QStringLiteral("id"),
+                                     {QStringLiteral("jp_caption"), QStringLiteral("p_caption")})});
 }

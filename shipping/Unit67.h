@@ -28,6 +28,13 @@ public:
     void FormActivate() override;
     void FormClose() override;
 
+    // Opens the register as its openers do: the last three months, no search.
+    void openList();
+    // "Показать" and a changed date: the list read again for the period.
+    void showPeriod();
+    // The search: a request's number, or a part of the customer's or the executor's name.
+    void Edit1Change();
+
     Ui::TForm67 *ui() const { return m_ui.get(); }
 
 private:

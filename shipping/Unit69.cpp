@@ -8,6 +8,7 @@
 #include "shipping/Unit70.h"
 #include "ui/Catalog.h"
 #include "ui/Platform.h"
+#include "ui/Search.h"
 #include "ui_Unit69.h"
 #include "ui_Unit70.h"
 
@@ -157,6 +158,10 @@ TForm69::TForm69(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
         return QColor();
     });
     applyConventions();
+    Search::attach(m_ui->Edit2, app_spec, [](const QString &text) {
+        return QStringList{Search::anywhere(
+            text, {QStringLiteral("s_ii"), QStringLiteral("s_stock_out"), QStringLiteral("s_ral")})};
+    });
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm69::Button1Click));
     connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm69::Button3Click));
     connect(m_ui->Button4, &QPushButton::clicked, this, &QDialog::reject);
@@ -203,9 +208,12 @@ void TForm69::Button1Click()
     finished->setFilter(QStringLiteral("id_person=") + QString::number(PersonId));
     finished->setFiltered(true);
     Form70->ui()->CheckBox1->setChecked(false);
+    // The request's own customer's goods come first.
+    finished->setParam(QStringLiteral("customer"), JurPersonId);
     finished->open();
     Platform::showModal(Form70);
     finished->close();
+    finished->setParam(QStringLiteral("customer"), 0);
 }
 
 void TForm69::Button3Click()

@@ -7,6 +7,7 @@
 #include "shipping/Unit71.h"
 #include "ui/Catalog.h"
 #include "ui/Platform.h"
+#include "ui/Search.h"
 #include "ui_Unit70.h"
 #include "ui_Unit71.h"
 
@@ -68,13 +69,15 @@ TForm70::TForm70(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     app_spec = new Dataset(
         DataModule6->ADO_DB, QStringLiteral("app_spec"),
         QStringLiteral(
-            R"SQL(select ad.id as id_app_doc, jp.s_full_caption, m.s_identification, ii.marka as ii_s_caption, ii1.marka as ral_s_caption,p.s_caption as p_s_caption, as1.price,  sum(as1.done) as done, ash.shipped, sum(as1.done)-ash.shipped as done_shipped, ash.cnt, (select sum(s.count-s.reserve) from stk_stocks.stock s where s.id_ii=as1.id_ii and s.id_ral=as1.id_ral) as stk_cnt, ad.d_out, as1.id_ii, ad.id_person, as1.id_ral from mnf_app.app_spec as1,cmn_inventory_items.inventory_items ii, cmn_msm.msm m, mnf_app.app_doc ad, cmn_contractor.jur_person jp,cmn_inventory_items.inventory_items ii1, cmn_contractor.person p, mnf_app.app_spec_ship ash where(as1.state=3 or as1.state=4) and as1.accept_stock =2 and as1.id_ii = ii.id and m.id = ii.id_msm and ad.id =as1.id_app_doc and jp.id = ad.id_jur_person and as1.id_ral = ii1.id and ad.id_person = p.id and ash.id_ii = as1.id_ii and ash.id_ral = as1.id_ral and ash.id_app_doc = as1.id_app_doc group by jp.s_full_caption, m.s_identification, ii.marka, ii1.marka, ash.shipped,as1.id_ii,as1.id_ral,ad.id_person,ad.d_out, as1.price, as1.cost_price,as1.id_ii,p.s_caption, ad.id, ash.cnt order by d_out, p.s_caption, ii.marka)SQL"),
+            R"SQL(select ad.id as id_app_doc, jp.s_full_caption, m.s_identification, ii.marka as ii_s_caption, ii1.marka as ral_s_caption,p.s_caption as p_s_caption, as1.price,  sum(as1.done) as done, ash.shipped, sum(as1.done)-ash.shipped as done_shipped, ash.cnt, (select sum(s.count-s.reserve) from stk_stocks.stock s where s.id_ii=as1.id_ii and s.id_ral=as1.id_ral) as stk_cnt, ad.d_out, as1.id_ii, ad.id_person, ad.id_jur_person, as1.id_ral from mnf_app.app_spec as1,cmn_inventory_items.inventory_items ii, cmn_msm.msm m, mnf_app.app_doc ad, cmn_contractor.jur_person jp,cmn_inventory_items.inventory_items ii1, cmn_contractor.person p, mnf_app.app_spec_ship ash where(as1.state=3 or as1.state=4) and as1.accept_stock =2 and as1.id_ii = ii.id and m.id = ii.id_msm and ad.id =as1.id_app_doc and jp.id = ad.id_jur_person and as1.id_ral = ii1.id and ad.id_person = p.id and ash.id_ii = as1.id_ii and ash.id_ral = as1.id_ral and ash.id_app_doc = as1.id_app_doc group by jp.s_full_caption, m.s_identification, ii.marka, ii1.marka, ash.shipped,as1.id_ii,as1.id_ral,ad.id_person,ad.d_out, as1.price, as1.cost_price,as1.id_ii,p.s_caption, ad.id, ash.cnt order by (ad.id_jur_person = :customer::int) desc, d_out, p.s_caption, ii.marka)SQL"),
         this);
+    // No customer of its own when opened from the menu; the shipping request's lines name theirs.
+    app_spec->setParam(QStringLiteral("customer"), 0);
     DBGrid *grid = m_ui->DBGridEh2;
     grid->setDataset(app_spec);
     grid->setColumns({{QStringLiteral("id_app_doc"), QStringLiteral("Заявка"), 60, true},
                       {QStringLiteral("d_out"), QStringLiteral("Дата отгр."), 85, true},
-                      {QStringLiteral("s_full_caption"), QStringLiteral("Контрагент"), 180},
+                      {QStringLiteral("s_full_caption"), QStringLiteral("Заказчик"), 180},
                       {QStringLiteral("p_s_caption"), QStringLiteral("Исполнитель"), 160},
                       {QStringLiteral("ii_s_caption"), QStringLiteral("Изделие"), 200},
                       {QStringLiteral("ral_s_caption"), QStringLiteral("Цвет"), 80},
@@ -85,6 +88,11 @@ TForm70::TForm70(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
                       {QStringLiteral("stk_cnt"), QStringLiteral("На складе"), 75},
                       DBGrid::moneyColumn(QStringLiteral("price"), QStringLiteral("Цена"), 90)});
     applyConventions();
+    Search::attach(m_ui->Edit2, app_spec, [](const QString &text) {
+        return QStringList{Search::document(text, QStringLiteral("id_app_doc"),
+                                            {QStringLiteral("s_full_caption"), QStringLiteral("ii_s_caption"),
+                                             QStringLiteral("ral_s_caption")})};
+    });
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm70::Button1Click));
     connect(m_ui->Button4, &QPushButton::clicked, this, &QDialog::reject);
     // However "Все" is ticked (mouse, keyboard, an assistive tool or an opener), the list follows.
@@ -96,6 +104,8 @@ TForm70::~TForm70() = default;
 
 void TForm70::CheckBox1Click()
 {
+    // A search typed over one list is not carried into the other.
+    m_ui->Edit2->clear();
     app_spec->setFiltered(!m_ui->CheckBox1->isChecked());
 }
 

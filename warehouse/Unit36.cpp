@@ -3,6 +3,7 @@
 #include "data/Unit6.h"
 #include "requests/Unit47.h"
 #include "ui/Platform.h"
+#include "ui/Search.h"
 #include "ui_Unit36.h"
 #include "ui_Unit37.h"
 #include "ui_Unit47.h"
@@ -24,6 +25,7 @@ TForm36::TForm36(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
                       {QStringLiteral("d_caption"), QStringLiteral("Склад"), 200},
                       DBGrid::moneyColumn(QStringLiteral("price"), QStringLiteral("Цена"), 95)});
     applyConventions();
+    attachSearch();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm36::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, Platform::handler(this, &TForm36::Button2Click));
     connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm36::Button3Click));
@@ -38,6 +40,7 @@ void TForm36::FormActivate()
     Dataset *ds = DataModule6->stock;
     ds->setFilter(QStringLiteral("count>0 or reserve>0"));
     ds->setFiltered(true);
+    Search::again(m_ui->ed_item);
 }
 
 void TForm36::FormClose()
@@ -49,7 +52,7 @@ void TForm36::Button1Click()
 {
     Dataset *orders = DataModule6->stock_in;
     Form37->Tag = 0;
-    orders->open();
+    Form37->openList();
     orders->setSort(QStringLiteral("date_in DESC"));
     Form37->ui()->Button1->setVisible(true);
     Form37->ui()->Button3->setVisible(true);
@@ -74,4 +77,17 @@ void TForm36::Button3Click()
 void TForm36::Button5Click()
 {
     Form79->showFor(36, DataModule6->stock);
+}
+
+void TForm36::attachSearch()
+{
+    // The colour of a painted blank's row.
+    DBGrid *grid = m_ui->DBGridEh1;
+    QVector<DBGrid::Column> columns = grid->columns();
+    columns.insert(1, DBGrid::Column{QStringLiteral("ral_caption"), QStringLiteral("Цвет"), 90});
+    grid->setColumns(columns);
+    Search::attach({m_ui->ed_item, m_ui->ed_ral}, DataModule6->stock, [this] {
+        return QStringList{Search::anywhere(m_ui->ed_item->text(), {QStringLiteral("ii_caption")}),
+                           Search::anywhere(m_ui->ed_ral->text(), {QStringLiteral("ral_caption")})};
+    });
 }

@@ -27,6 +27,8 @@ public:
     Ui::TForm36 *ui() const { return m_ui.get(); }
 
 private:
+    // The item and colour boxes narrow the rows shown as they are typed.
+    void attachSearch();
     std::unique_ptr<Ui::TForm36> m_ui;
 };
 

@@ -2,13 +2,17 @@
 
 #include "data/Unit6.h"
 #include "ui/Catalog.h"
+#include "ui/Period.h"
 #include "ui/Platform.h"
+#include "ui/Search.h"
 #include "ui_Unit37.h"
 #include "ui_Unit38.h"
 #include "ui_Unit39.h"
 #include "warehouse/ReceiptOrders.h"
 #include "warehouse/Unit38.h"
 #include "warehouse/Unit39.h"
+
+#include <QSignalBlocker>
 
 TForm37 *Form37 = nullptr;
 
@@ -49,6 +53,11 @@ TForm37::TForm37(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
         return QColor();
     });
     applyConventions();
+    connect(m_ui->Button_show, &QPushButton::clicked, this, Platform::handler(this, &TForm37::showPeriod));
+    for (QDateEdit *box : {m_ui->DTPicker1, m_ui->DTPicker2})
+        connect(box, &QDateEdit::dateChanged, this, Platform::handler(this, &TForm37::showPeriod));
+    connect(m_ui->Edit1, &QLineEdit::textChanged, this, Platform::handler(this, &TForm37::Edit1Change));
+    Catalog::installSearchKeys(m_ui->Edit1, DataModule6->stock_in, false);
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm37::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, Platform::handler(this, &TForm37::Button2Click));
     connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm37::Button3Click));
@@ -139,4 +148,27 @@ void TForm37::openLines()
     Form38->spec_in->open();
     Platform::showModal(Form38);
     Form38->spec_in->close();
+}
+
+void TForm37::openList()
+{
+    Period::setDefault(m_ui->DTPicker1, m_ui->DTPicker2);
+    {
+        const QSignalBlocker block(m_ui->Edit1);
+        m_ui->Edit1->clear();
+    }
+    Search::narrow(DataModule6->stock_in, {});
+    Period::reread(DataModule6->stock_in, m_ui->DTPicker1, m_ui->DTPicker2);
+}
+
+void TForm37::showPeriod()
+{
+    Period::reread(DataModule6->stock_in, m_ui->DTPicker1, m_ui->DTPicker2);
+}
+
+void TForm37::Edit1Change()
+{
+    Search::narrow(DataModule6->stock_in,
+                   {Search::document(m_ui->Edit1->text(), QStringLiteral("id"),
+                                     {QStringLiteral("jp_caption"), QStringLiteral("id_accomp_doc")})});
 }

@@ -27,6 +27,14 @@ public:
     void DBGridEh1DblClick();
     void DBGridEh1TitleClick(int column);
 
+    // Opens the register as its openers do: the last three months, no search.
+    void openList();
+    // "Показать" and a changed date: the list read again for the period.
+    void showPeriod();
+    // The search: an order's number, or a part of the supplier's name or of the accompanying document's
+    // number.
+    void Edit1Change();
+
     Ui::TForm37 *ui() const { return m_ui.get(); }
 
 private:

@@ -4,6 +4,7 @@
 #include "shipping/Unit67.h"
 #include "ui/Catalog.h"
 #include "ui/Platform.h"
+#include "ui/Search.h"
 #include "ui_Unit50.h"
 #include "ui_Unit51.h"
 #include "warehouse/Unit51.h"
@@ -37,6 +38,7 @@ where (d."type" =0 or d."type" =1))SQL"),
                       DBGrid::moneyColumn(QStringLiteral("job_price"), QStringLiteral("Работа"), 80),
                       DBGrid::moneyColumn(QStringLiteral("ral_price"), QStringLiteral("Краска"), 80)});
     applyConventions();
+    attachSearch();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm50::Button1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this, Platform::handler(this, &TForm50::Button2Click));
     connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm50::Button3Click));
@@ -50,6 +52,7 @@ void TForm50::FormActivate()
 {
     stock->setFilter(QStringLiteral("count>0 or reserve>0"));
     stock->setFiltered(true);
+    Search::again(m_ui->ed_item);
 }
 
 void TForm50::FormClose()
@@ -60,7 +63,7 @@ void TForm50::FormClose()
 void TForm50::Button1Click()
 {
     Form51->Tag = 0;
-    Form51->stock_in->open();
+    Form51->openList();
     Form51->ui()->Button1->setVisible(true);
     Form51->ui()->Button3->setVisible(true);
     Platform::showModal(Form51);
@@ -74,7 +77,7 @@ void TForm50::Button2Click()
 
 void TForm50::Button3Click()
 {
-    Form67->stock_out->open();
+    Form67->openList();
     Form67->Tag = 50;
     Platform::showModal(Form67);
     Form67->stock_out->close();
@@ -86,4 +89,12 @@ void TForm50::Button3Click()
 void TForm50::Button5Click()
 {
     Form79->showFor(50, stock);
+}
+
+void TForm50::attachSearch()
+{
+    Search::attach({m_ui->ed_item, m_ui->ed_ral}, stock, [this] {
+        return QStringList{Search::anywhere(m_ui->ed_item->text(), {QStringLiteral("ii_caption")}),
+                           Search::anywhere(m_ui->ed_ral->text(), {QStringLiteral("ral_caption")})};
+    });
 }

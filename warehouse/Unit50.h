@@ -32,6 +32,8 @@ public:
     Ui::TForm50 *ui() const { return m_ui.get(); }
 
 private:
+    // The item and colour boxes narrow the rows shown as they are typed.
+    void attachSearch();
     std::unique_ptr<Ui::TForm50> m_ui;
 };
 

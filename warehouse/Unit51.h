@@ -26,6 +26,13 @@ public:
     // The content of the current order (also the narrow column's cell button).
     void DBGridEh1DblClick();
 
+    // Opens the register as its openers do: the last three months, no search.
+    void openList();
+    // "Показать" and a changed date: the list read again for the period.
+    void showPeriod();
+    // The search: an order's number, or a part of the producing department's or the warehouse's name.
+    void Edit1Change();
+
     Ui::TForm51 *ui() const { return m_ui.get(); }
 
 private:

@@ -3,6 +3,7 @@
 #include "data/DbError.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
+#include "ui/Period.h"
 #include "ui/Platform.h"
 #include "ui_Unit74.h"
 
@@ -79,13 +80,8 @@ void TForm74::showFromMenu()
     m_ui->ed_item->clear();
     m_ui->ed_ral->clear();
     m_ui->ed_user->clear();
-    {
-        // The last three months, today included; one reading at the end.
-        const QSignalBlocker from(m_ui->DTPicker1), to(m_ui->DTPicker2);
-        const QDate today = QDate::currentDate();
-        m_ui->DTPicker1->setDate(today.addMonths(-3));
-        m_ui->DTPicker2->setDate(today);
-    }
+    // One reading at the end.
+    Period::setDefault(m_ui->DTPicker1, m_ui->DTPicker2);
     CheckBox1Click();
     Platform::showModal(this);
     stock->close();
@@ -94,15 +90,11 @@ void TForm74::showFromMenu()
 
 void TForm74::refresh()
 {
-    const QDate from = m_ui->DTPicker1->date(), to = m_ui->DTPicker2->date();
-    if (to < from)
-        throw InputError(QStringLiteral("Начало периода позже его конца!"));
     // The warehouse the box shows, unless "Все": an empty box (a new opening) filters nothing.
     const QVariant warehouse = m_ui->cb_stock->keyValue();
     const int chosen = !m_ui->CheckBox1->isChecked() && warehouse.isValid() ? warehouse.toInt() : 0;
+    Period::bind(stock, m_ui->DTPicker1, m_ui->DTPicker2);
     stock->close();
-    stock->setParam(QStringLiteral("d1"), from);
-    stock->setParam(QStringLiteral("d2"), to);
     stock->setParam(QStringLiteral("stock"), chosen);
     stock->setParam(QStringLiteral("item"), m_ui->ed_item->text().trimmed());
     stock->setParam(QStringLiteral("ral"), m_ui->ed_ral->text().trimmed());

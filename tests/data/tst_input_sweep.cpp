@@ -780,6 +780,7 @@ bool saveReceiptLine(bool countBox, const QString &pasted)
     bool open = false;
     Platform::Testing::onModal(QStringLiteral("TForm36"), [&](QDialog *) {
         Platform::Testing::onModal(QStringLiteral("TForm37"), [&](QDialog *) {
+            Form37->ui()->DTPicker1->setDate(QDate(2025, 4, 1)); // the order's day
             QVERIFY(DataModule6->stock_in->locate(QStringLiteral("id"), g_order));
             Platform::Testing::onModal(QStringLiteral("TForm38"), [&](QDialog *) {
                 Platform::Testing::onModal(QStringLiteral("TForm40"), [&](QDialog *d) {

@@ -14,6 +14,10 @@ private:
             const QString n = p.toLower();
             if (n == QLatin1String("data"))
                 ds->setParam(p, QDate(2026, 4, 3));
+            else if (n == QLatin1String("d1")) // a period that holds every document
+                ds->setParam(p, QDate(2000, 1, 1));
+            else if (n == QLatin1String("d2"))
+                ds->setParam(p, QDate(2100, 1, 1));
             else if (n == QLatin1String("ok"))
                 ds->setParam(p, QStringLiteral("ta"));
             else if (n == QLatin1String("mnth"))

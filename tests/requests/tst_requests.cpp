@@ -469,6 +469,7 @@ private Q_SLOTS:
             SQL_EXEC(setup);
         const QString before = linesOf(request);
         withRequestRegister([&](Ui::TForm41 *reg) {
+            reg->DTPicker1->setDate(QDate(2025, 1, 1)); // the empty request's day and on
             Dataset *ds = DataModule6->app_doc;
             QVERIFY(ds->locate(QStringLiteral("id"), request));
             const int recNo = ds->recNo();

@@ -113,9 +113,10 @@ private Q_SLOTS:
             QStringList titles;
             for (int c = 0; c < model->columnCount(); ++c)
                 titles << model->headerData(c, Qt::Horizontal).toString();
-            QCOMPARE(titles, QStringList({"ТМЦ", "На складе", "Резерв", "Свобод. ост.", "Склад", "Цена"}));
+            QCOMPARE(titles,
+                     QStringList({"ТМЦ", "Цвет", "На складе", "Резерв", "Свобод. ост.", "Склад", "Цена"}));
             // Money shows two decimals.
-            QCOMPARE(model->data(model->index(ds->recNo() - 1, 5)).toString(), QStringLiteral("103,85"));
+            QCOMPARE(model->data(model->index(ds->recNo() - 1, 6)).toString(), QStringLiteral("103,85"));
             QStringList pipe;
             for (ds->first(); !ds->eof(); ds->next())
                 if (ds->field(QStringLiteral("id_ii")).asInt() == Pipe)
@@ -180,6 +181,7 @@ private Q_SLOTS:
         newOrder(6);
         newOrder(BlankStore);
         withReceiptRegister([&](Ui::TForm37 *reg) {
+            reg->DTPicker1->setDate(QDate(2025, 1, 1)); // the test orders' days on
             Dataset *ds = DataModule6->stock_in;
             QCOMPARE(Form37->Tag, 0);
             QVERIFY(reg->Button1->isVisible() && reg->Button3->isVisible());
@@ -199,6 +201,7 @@ private Q_SLOTS:
     void newOrderKeepsItsDocumentNumber()
     {
         withReceiptRegister([](Ui::TForm37 *reg) {
+            reg->DTPicker1->setDate(QDate(2025, 1, 1)); // the test orders' days on
             Platform::Testing::onModal(QStringLiteral("TForm39"), [](QDialog *d) {
                 Ui::TForm39 *card = Form39->ui();
                 QCOMPARE(Form39->Tag, 1);
@@ -292,6 +295,7 @@ private Q_SLOTS:
         QFETCH(bool, refused);
         QFETCH(QString, stored);
         withReceiptRegister([&](Ui::TForm37 *reg) {
+            reg->DTPicker1->setDate(QDate(2025, 1, 1)); // the test orders' days on
             QVERIFY(DataModule6->stock_in->locate(QStringLiteral("id"), order));
             Platform::Testing::onModal(QStringLiteral("TForm39"), [&](QDialog *d) {
                 Ui::TForm39 *card = Form39->ui();
@@ -483,6 +487,7 @@ private Q_SLOTS:
         const int first = newLine(order, Galvanized, "200", "120.5");
         const int second = newLine(order, Galvanized, "3", "100.0001");
         withReceiptRegister([&](Ui::TForm37 *reg) {
+            reg->DTPicker1->setDate(QDate(2025, 1, 1)); // the test orders' days on
             QVERIFY(DataModule6->stock_in->locate(QStringLiteral("id"), order));
             Platform::Testing::onModal(QStringLiteral("TForm38"), [&](QDialog *) {
                 acceptReceiptLine(first);
@@ -576,7 +581,8 @@ private Q_SLOTS:
         QCOMPARE(stockOf(Ral5005), QStringLiteral("8/35/0/517.142857"));
         QCOMPARE(stockOf(Bolt), QStringLiteral("8/7000/0/4.242857"));
         // The register is fresh when the line list closes: nothing left to accept.
-        withReceiptRegister([](Ui::TForm37 *) {
+        withReceiptRegister([](Ui::TForm37 *reg) {
+            reg->DTPicker1->setDate(QDate(2025, 1, 1)); // the test orders' days on
             QVERIFY(DataModule6->stock_in->locate(QStringLiteral("id"), 3));
             QCOMPARE(DataModule6->stock_in->field(QStringLiteral("cnt_accept")).asInt(), 0);
         });
@@ -804,6 +810,7 @@ private Q_SLOTS:
     void deleteOrder()
     {
         withReceiptRegister([](Ui::TForm37 *reg) {
+            reg->DTPicker1->setDate(QDate(2025, 1, 1)); // the test orders' days on
             Dataset *ds = DataModule6->stock_in;
             // Order 2 has accepted lines.
             QVERIFY(ds->locate(QStringLiteral("id"), 2));
