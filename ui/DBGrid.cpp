@@ -214,13 +214,19 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
     // Enter on a row does what a double click on it does, where the window gives it a meaning;
     // elsewhere it goes on to the window's default button.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && currentIndex().isValid() &&
-        isSignalConnected(QMetaMethod::fromSignal(&DBGrid::dblClick))) {
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && openCurrent()) {
         event->accept();
-        Q_EMIT dblClick();
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+bool DBGrid::openCurrent()
+{
+    if (!currentIndex().isValid() || !isSignalConnected(QMetaMethod::fromSignal(&DBGrid::dblClick)))
+        return false;
+    Q_EMIT dblClick();
+    return true;
 }
 
 void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

@@ -62,6 +62,10 @@ public:
     // and filter.
     static constexpr int FitRecords = 500;
 
+    // Does what Enter on the current row does (the window's double click); false, doing nothing,
+    // when there is no current row or the window gives its rows no such meaning.
+    bool openCurrent();
+
     // Widths the user gave columns by dragging a title's border, by field: they win over the
     // designed and fitted width, and the window keeps them between sessions (WindowState).
     QHash<QString, int> userWidths() const { return m_userWidths; }

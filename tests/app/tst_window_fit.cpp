@@ -200,14 +200,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("firstBox");
+        QTest::addColumn<QString>("searchBox");
         QTest::newRow("contractors") << "N24"
                                      << "TForm34"
                                      << "TForm14"
-                                     << "Edit2";
+                                     << "Edit2"
+                                     << "";
         QTest::newRow("production requests") << "N17"
                                              << "TForm41"
                                              << "TForm42"
-                                             << "DBGridEh1";
+                                             << "DBGridEh1"
+                                             << "Edit1";
     }
 
     void enterOnARowChangesItAndEscCloses()
@@ -216,6 +219,7 @@ private Q_SLOTS:
         QFETCH(QString, list);
         QFETCH(QString, card);
         QFETCH(QString, firstBox);
+        QFETCH(QString, searchBox);
         QString focused;
         bool closedByEsc = false;
         Platform::Testing::onModal(list, [&](QDialog *d) {
@@ -228,12 +232,20 @@ private Q_SLOTS:
                 c->reject();
             });
             QTest::keyClick(grid, Qt::Key_Return);
+            if (!searchBox.isEmpty()) {
+                // Enter in the register's search opens the row found, too.
+                Platform::Testing::onModal(card, [](QDialog *c) { c->reject(); });
+                QTest::keyClick(d->findChild<QLineEdit *>(searchBox), Qt::Key_Return);
+            }
             QTest::keyClick(d, Qt::Key_Escape);
             closedByEsc = !d->isVisible();
         });
         Form1->item(menu)->trigger();
         // Enter opened the row, not "Добавить" (which opens the card empty or another window).
-        QCOMPARE(Platform::Testing::shownModals(), QStringList({list, card}));
+        QStringList expected{list, card};
+        if (!searchBox.isEmpty())
+            expected << card;
+        QCOMPARE(Platform::Testing::shownModals(), expected);
         QCOMPARE(focused, firstBox);
         QVERIFY(closedByEsc);
     }
