@@ -221,9 +221,14 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
+bool DBGrid::opensRows() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&DBGrid::dblClick));
+}
+
 bool DBGrid::openCurrent()
 {
-    if (!currentIndex().isValid() || !isSignalConnected(QMetaMethod::fromSignal(&DBGrid::dblClick)))
+    if (!currentIndex().isValid() || !opensRows())
         return false;
     Q_EMIT dblClick();
     return true;

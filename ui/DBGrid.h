@@ -65,6 +65,8 @@ public:
     // Does what Enter on the current row does (the window's double click); false, doing nothing,
     // when there is no current row or the window gives its rows no such meaning.
     bool openCurrent();
+    // The window gives its rows a meaning on double click and Enter (the grid is its list).
+    bool opensRows() const;
 
     // Widths the user gave columns by dragging a title's border, by field: they win over the
     // designed and fitted width, and the window keeps them between sessions (WindowState).

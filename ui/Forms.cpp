@@ -2,6 +2,7 @@
 
 #include "ui/Catalog.h"
 #include "ui/Controls.h"
+#include "ui/DBGrid.h"
 #include "ui/Platform.h"
 #include "ui/WindowState.h"
 
@@ -65,7 +66,13 @@ void TFormBase::focusStart()
         m_startFocus->setFocus(Qt::OtherFocusReason);
         return;
     }
-    // The first place a user types or moves in: an editable box or a list, never a button.
+    // A list window starts at its rows, so that Enter opens the current one.
+    for (DBGrid *grid : findChildren<DBGrid *>())
+        if (grid->isVisibleTo(this) && grid->isEnabled() && grid->opensRows()) {
+            grid->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    // Else the first place a user types or moves in: an editable box or a list, never a button.
     QWidget *w = this;
     while ((w = w->nextInFocusChain()) != this) {
         if (!w->isVisibleTo(this) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))

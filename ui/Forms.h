@@ -24,8 +24,8 @@ public:
     virtual void FormClose() {}
 
     // Where the keyboard starts the next time the window is shown (a chooser's search box);
-    // forgotten when the window closes. Without it, the window's first box or grid in tab order
-    // takes the focus, so a card starts at its first box and a list at its rows.
+    // forgotten when the window closes. Without it, a list window starts at its rows (a grid
+    // whose rows open on Enter), any other window at its first box or grid in tab order.
     void setStartFocus(QWidget *widget) { m_startFocus = widget; }
 
 protected:
