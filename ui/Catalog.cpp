@@ -10,6 +10,7 @@
 #include "data/ResultSet.h"
 #include "data/Unit6.h"
 #include "ui/Controls.h"
+#include "ui/DBGrid.h"
 #include "ui/Forms.h"
 #include "ui/Platform.h"
 
@@ -77,6 +78,16 @@ public:
         if (event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
         auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Enter in the search opens (or chooses) the row found, as Enter on the list does,
+            // rather than pressing the window's default button ("Добавить").
+            auto *box = static_cast<QWidget *>(parent());
+            if (m_ds && m_ds->active() && m_ds->recordCount() > 0)
+                for (DBGrid *grid : box->window()->findChildren<DBGrid *>())
+                    if (grid->dataset() == m_ds && grid->isVisible() && grid->openCurrent())
+                        return true;
+            return false;
+        }
         if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
             if (m_ds && m_ds->active()) {
                 if (key->key() == Qt::Key_Up)

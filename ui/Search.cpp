@@ -2,11 +2,9 @@
 
 #include "data/Dataset.h"
 #include "ui/Catalog.h"
-#include "ui/DBGrid.h"
 #include "ui/Platform.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -101,17 +99,6 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress && m_boxes.contains(watched)) {
-            // Enter in the search opens the row found, as Enter on the list does, rather than
-            // pressing the window's default button ("Добавить").
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_ds && m_ds->active() &&
-                m_ds->recordCount() > 0)
-                for (DBGrid *grid : m_boxes.first()->window()->findChildren<DBGrid *>())
-                    if (grid->dataset() == m_ds && grid->isVisible() && grid->openCurrent())
-                        return true;
-            return false;
-        }
         if (event->type() == QEvent::Hide && watched == m_boxes.first()->window()) {
             for (QLineEdit *box : m_boxes) {
                 const QSignalBlocker quiet(box);
@@ -140,7 +127,6 @@ void attach(const QList<QLineEdit *> &boxes, Dataset *dataset, std::function<QSt
         QObject::connect(box, &QLineEdit::textChanged, search,
                          [search] { Platform::guard([search] { search->changed(); }); });
         Catalog::installSearchKeys(box, dataset, false);
-        box->installEventFilter(search);
         if (box != boxes.first())
             box->setProperty(SearchName, QVariant::fromValue<QObject *>(search));
     }
