@@ -247,14 +247,15 @@ private Q_SLOTS:
         });
         Form77->ui()->Button3->click();
         QCOMPARE(Form77->GroupId, paints);
-        // Kept from the menu afterwards, the list answers Enter with "Добавить" again.
+        // Kept from the menu afterwards, "Добавить" is the default button again, but Enter in the
+        // search opens the row found for a change, as Enter on the list does.
         withKinds([](Ui::TForm28 *list) {
             QCOMPARE(list->Button2->text(), QStringLiteral("Изменить"));
             QVERIFY(list->Button5->isDefault());
             QVERIFY(!list->Button2->isDefault());
             list->Edit1->clear();
             Platform::Testing::onModal(QStringLiteral("TForm29"), [](QDialog *d) {
-                QCOMPARE(Form29->Tag, 1);
+                QCOMPARE(Form29->Tag, 0);
                 d->reject();
             });
             QTest::keyClick(list->Edit1, Qt::Key_Return);

@@ -216,13 +216,14 @@ private Q_SLOTS:
             QVERIFY(!Form8->isVisible());
         });
         QCOMPARE(Form10->TypeId, cut);
-        // Kept from the menu afterwards: Enter in the search adds, as "Добавить" is the default.
+        // Kept from the menu afterwards, "Добавить" is the default button again, but Enter in the
+        // search opens the row found for a change, as Enter on the list does.
         withTypes([](Ui::TForm8 *list) {
             QVERIFY(list->Button1->isDefault());
             QVERIFY(!list->Button2->isDefault());
             list->Edit1->clear();
             Platform::Testing::onModal(QStringLiteral("TForm9"), [](QDialog *d) {
-                QCOMPARE(Form9->Tag, 1);
+                QCOMPARE(Form9->Tag, 2);
                 d->reject();
             });
             QTest::keyClick(list->Edit1, Qt::Key_Return);
