@@ -135,6 +135,7 @@ TForm78::TForm78(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     m_ui->ComboBox1->addItems(Timesheet::monthNames());
     Timesheet::decorate(m_ui->DBGrid1, FirstDay, false);
     m_ui->DBGrid1->setColumns(viewColumns());
+    keepTotalsInView();
     applyConventions();
     auto reload = [this] {
         if (!m_loading)
@@ -146,6 +147,21 @@ TForm78::TForm78(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
 }
 
 TForm78::~TForm78() = default;
+
+// A worker's month totals stand right after the name, where the widest month cannot push them
+// out of the window; the footer adds up the earnings and hours of the workers listed.
+void TForm78::keepTotalsInView()
+{
+    DBGrid *grid = m_ui->DBGrid1;
+    QVector<DBGrid::Column> columns = grid->columns();
+    const int money = int(columns.size()) - 3;
+    const int hours = money + 1;
+    columns[money].total = DBGrid::Total::Sum;
+    columns[hours].total = DBGrid::Total::Sum;
+    grid->setColumns(columns);
+    for (int c = money; c < columns.size(); ++c)
+        grid->moveColumn(c, FirstDay + c - money);
+}
 
 void TForm78::setView(View view)
 {

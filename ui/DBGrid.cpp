@@ -323,7 +323,7 @@ void DBGrid::refreshFooter()
         // The caption opens the row in the first shown column, before its figure if it has one;
         // a window's own text there stands alone.
         const QVector<int> order = shownColumns();
-        if (!order.isEmpty() && order[0] < m_columns.size()) {
+        if (!order.isEmpty() && order[0] < m_columns.size() && order[0] < texts.size()) {
             const int first = order[0];
             if (!m_footerTexts.contains(m_columns[first].field.toLower())) {
                 texts[first] = texts[first].isEmpty() ? footerCaption()
