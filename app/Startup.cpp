@@ -23,6 +23,7 @@
 #include "catalogs/Unit8.h"
 #include "catalogs/Unit9.h"
 #include "data/DbError.h"
+#include "print/GridExport.h"
 #include "purchasing/Unit59.h"
 #include "purchasing/Unit60.h"
 #include "purchasing/Unit61.h"
@@ -102,6 +103,8 @@ void loadTranslations(QApplication &app)
 
 void createWindows()
 {
+    // Every grid's "Экспорт в Excel" writes through the print layer.
+    Reports::installGridExport();
     // The order is the program's; a window joins it in its place when its unit lands.
     create(Form1);
     create(Form2);

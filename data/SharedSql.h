@@ -32,7 +32,7 @@ inline const QString operation = QStringLiteral(
 inline const QString proc_tech = QStringLiteral(
     R"SQL(select (case when sum(o.price) is null then 0 else sum(o.price) end) as full_price, pt.id, pt.s_caption, ii.marka as s_ii, pt.id_inventory_items, pt.id_gds, ii2.marka s_gds from mnf_proc_tech.proc_tech pt  left outer join mnf_operation.operation o on pt.id = o.id_proc_tech left join cmn_inventory_items.inventory_items ii on  ii.id = pt.id_inventory_items left join cmn_inventory_items.inventory_items ii2 on  ii2.id = pt.id_gds  group by pt.id, ii.marka, ii2.marka order by s_ii)SQL");
 inline const QString stock = QStringLiteral(
-    R"SQL(select s.*, (s.count-s.reserve) as balance, ii.marka as ii_caption, d.s_caption d_caption, (select r.marka from cmn_inventory_items.inventory_items r where r.id = s.id_ral and s.id_ral <> 0) as ral_caption  from stk_stocks.stock s, cmn_inventory_items.inventory_items ii,  cmn_department.department d  where s.id_ii = ii.id and s.id_stock =d.id and (d."type" =2 or d."type" =1))SQL");
+    R"SQL(select s.*, (s.count-s.reserve) as balance, s.count*s.price as amount, ii.marka as ii_caption, d.s_caption d_caption, (select r.marka from cmn_inventory_items.inventory_items r where r.id = s.id_ral and s.id_ral <> 0) as ral_caption  from stk_stocks.stock s, cmn_inventory_items.inventory_items ii,  cmn_department.department d  where s.id_ii = ii.id and s.id_stock =d.id and (d."type" =2 or d."type" =1))SQL");
 // Raw-material receipt orders: orders into raw-material warehouses only. A finished-goods receipt
 // into a blanks store names its producing department where a supplier stands, and would join the
 // contractor that happens to have that id. Read for a period of its date

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/Decimal.h"
+#include "data/Decimal.h"
 
 #include <QHash>
 #include <QLineF>
@@ -18,6 +18,10 @@ class Dataset;
 // against rows into pages of placed texts; painting those pages (ReportRender.h) is apart, so a
 // layout can be checked without pixels.
 namespace Reports {
+
+// Report sums are the exact decimals of the data layer.
+using Numbers::Decimal;
+using Numbers::formatMask;
 
 // The rows a report runs over: column names and the cells as texts (numbers as the server
 // writes them, "12.500000").

@@ -32,6 +32,15 @@ XlsxBook::XlsxBook(const QString &path) : m_path(path)
     format_set_bold(m_bold);
     m_text = workbook_add_format(m_book);
     format_set_num_format(m_text, "@");
+    m_money = workbook_add_format(m_book);
+    format_set_num_format(m_money, "0.00");
+    m_boldMoney = workbook_add_format(m_book);
+    format_set_num_format(m_boldMoney, "0.00");
+    format_set_bold(m_boldMoney);
+    m_date = workbook_add_format(m_book);
+    format_set_num_format(m_date, "dd.mm.yyyy");
+    m_dateTime = workbook_add_format(m_book);
+    format_set_num_format(m_dateTime, "dd.mm.yyyy hh:mm");
 }
 
 XlsxBook::~XlsxBook()
@@ -65,6 +74,35 @@ void XlsxBook::number(int row, int column, double value, bool bold, bool fitColu
                            bold ? m_bold : nullptr);
     if (fitColumn)
         fit(column, int(QString::number(value).size()));
+}
+
+void XlsxBook::money(int row, int column, double value, bool bold)
+{
+    if (!m_sheet)
+        return;
+    worksheet_write_number(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), value,
+                           bold ? m_boldMoney : m_money);
+    fit(column, int(QString::number(value, 'f', 2).size()));
+}
+
+void XlsxBook::date(int row, int column, const QDate &value)
+{
+    if (!m_sheet || !value.isValid())
+        return;
+    lxw_datetime d{value.year(), value.month(), value.day(), 0, 0, 0};
+    worksheet_write_datetime(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), &d, m_date);
+    fit(column, 10);
+}
+
+void XlsxBook::dateTime(int row, int column, const QDateTime &value)
+{
+    if (!m_sheet || !value.isValid())
+        return;
+    const QTime t = value.time();
+    lxw_datetime d{value.date().year(), value.date().month(), value.date().day(), t.hour(),
+                   t.minute(),          double(t.second())};
+    worksheet_write_datetime(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), &d, m_dateTime);
+    fit(column, 16);
 }
 
 QString XlsxBook::close()

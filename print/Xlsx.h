@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 
@@ -27,6 +28,11 @@ public:
     // An empty text writes nothing.
     void text(int row, int column, const QString &value, bool bold = false, bool fit = false);
     void number(int row, int column, double value, bool bold = false, bool fit = false);
+    // A number shown with two decimals.
+    void money(int row, int column, double value, bool bold = false);
+    // A date (and time) the spreadsheet reads as one, shown "DD.MM.YYYY" ("DD.MM.YYYY HH:MM").
+    void date(int row, int column, const QDate &value);
+    void dateTime(int row, int column, const QDateTime &value);
 
     // Writes the file; returns the message for the user when it could not be saved, else "".
     QString close();
@@ -39,6 +45,10 @@ private:
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_bold = nullptr;
     lxw_format *m_text = nullptr;
+    lxw_format *m_money = nullptr;
+    lxw_format *m_boldMoney = nullptr;
+    lxw_format *m_date = nullptr;
+    lxw_format *m_dateTime = nullptr;
     QHash<int, int> m_widths; // column -> characters
     bool m_closed = false;
 };

@@ -21,6 +21,7 @@ const int PriceColumn = 3;
 const QString PurchaseSpecSql = QStringLiteral(
     R"SQL(SELECT ps.id, id_item as id_ii, ii.marka ii_s_caption, ii.id_msm, 
 m.s_identification as msm_s_caption,  cnt, ps.cnt_need, id_purchase_doc, ps.state, ps.gds_price,
+ps.cnt * ps.gds_price as summa,
 case 
 when ps.state=0 then 'Оформление' 
 when ps.state=1 then 'Закупка' 
@@ -76,11 +77,13 @@ TForm62::TForm62(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     count.cellButton = true;
     DBGrid::Column price = DBGrid::moneyColumn(QStringLiteral("gds_price"), QStringLiteral("Цена"), 100);
     price.cellButton = true;
-    grid->setColumns({{QStringLiteral("ii_s_caption"), QStringLiteral("МТР"), 280},
-                      count,
-                      {QStringLiteral("msm_s_caption"), QStringLiteral("Ед. изм."), 60, true},
-                      price,
-                      {QStringLiteral("s_state"), QStringLiteral("Состояние"), 100}});
+    grid->setColumns(
+        {{QStringLiteral("ii_s_caption"), QStringLiteral("МТР"), 280},
+         count,
+         {QStringLiteral("msm_s_caption"), QStringLiteral("Ед. изм."), 60, true},
+         price,
+         DBGrid::withTotal(DBGrid::moneyColumn(QStringLiteral("summa"), QStringLiteral("Сумма"), 100)),
+         {QStringLiteral("s_state"), QStringLiteral("Состояние"), 100}});
     applyConventions();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm62::Button1Click));
     connect(m_ui->Button3, &QPushButton::clicked, this, Platform::handler(this, &TForm62::Button3Click));

@@ -2,7 +2,7 @@
 
 #include "data/Dataset.h"
 #include "data/Unit6.h"
-#include "print/Decimal.h"
+#include "data/Decimal.h"
 #include "print/Xlsx.h"
 #include "reports/ReportSql.h"
 #include "reports/Unit16.h"
@@ -166,11 +166,11 @@ void TForm18::Button6Click()
                   false, true);
         book.number(
             row, 4,
-            Reports::Decimal::fromText(XLS_Rep->field(QStringLiteral("mass")).asDecimal()).toDouble());
+            Numbers::Decimal::fromText(XLS_Rep->field(QStringLiteral("mass")).asDecimal()).toDouble());
         book.number(
             row, 5,
             double(
-                Reports::Decimal::fromText(XLS_Rep->field(QStringLiteral("kolvo")).asDecimal()).toInteger()));
+                Numbers::Decimal::fromText(XLS_Rep->field(QStringLiteral("kolvo")).asDecimal()).toInteger()));
         m_ui->Button6->setText(QStringLiteral("Excel (") + QString::number(row - 1) + of);
     }
     XLS_Rep->close();

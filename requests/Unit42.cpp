@@ -13,12 +13,13 @@ TForm42 *Form42 = nullptr;
 
 namespace {
 
-const int CheckColumn = 7;
+const int CheckColumn = 8;
 
 const QString LinesSql = QStringLiteral(
     "select ad.id as id_app_doc, jp.s_full_caption, m.s_identification as msm_s_caption, ii.marka as "
     "ii_s_caption, ii1.marka as ral_s_code,p.s_caption as p_s_caption, as1.price,   sum(as1.done) as "
-    "done,sum(cnt) as cnt, min(as1.state) as state, (select sum(s.count) from stk_stocks.stock s where "
+    "done,sum(cnt) as cnt, sum(cnt)*as1.price as summa, min(as1.state) as state, (select sum(s.count) from "
+    "stk_stocks.stock s where "
     "s.id_ii=as1.id_ii and s.id_ral=as1.id_ral) as stk_cnt, ad.d_out, (as1.cost_price*1.2)::t_money as "
     "cost_price, as1.id_ii, case  when min(as1.state)=3 then 1  else 0 end as b_state, case  when "
     "min(as1.state)=0 then 'Оформление'  when min(as1.state)=1 then 'Склад'  when min(as1.state)=2 then "
@@ -51,14 +52,18 @@ TForm42::TForm42(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     grid->setDataset(app_spec);
     DBGrid::Column done{QStringLiteral("b_state"), QStringLiteral("!"), 30, true};
     done.checkBox = true;
-    grid->setColumns({{QStringLiteral("ii_s_caption"), QStringLiteral("Изделие"), 240},
-                      {QStringLiteral("cnt"), QStringLiteral("Количество"), 90},
-                      {QStringLiteral("msm_s_caption"), QStringLiteral("Ед. изм."), 60, true},
-                      {QStringLiteral("ral_s_code"), QStringLiteral("Цвет"), 90},
-                      DBGrid::moneyColumn(QStringLiteral("price"), QStringLiteral("Цена"), 90),
-                      DBGrid::moneyColumn(QStringLiteral("cost_price"), QStringLiteral("Себес."), 90),
-                      {QStringLiteral("s_state"), QStringLiteral("Состояние"), 100},
-                      done});
+    // The footer counts the rows under the item and sums the lines' sums.
+    grid->setColumns(
+        {DBGrid::withTotal({QStringLiteral("ii_s_caption"), QStringLiteral("Изделие"), 240},
+                           DBGrid::Total::Count),
+         {QStringLiteral("cnt"), QStringLiteral("Количество"), 90},
+         {QStringLiteral("msm_s_caption"), QStringLiteral("Ед. изм."), 60, true},
+         {QStringLiteral("ral_s_code"), QStringLiteral("Цвет"), 90},
+         DBGrid::moneyColumn(QStringLiteral("price"), QStringLiteral("Цена"), 90),
+         DBGrid::withTotal(DBGrid::moneyColumn(QStringLiteral("summa"), QStringLiteral("Сумма"), 100)),
+         DBGrid::moneyColumn(QStringLiteral("cost_price"), QStringLiteral("Себес."), 90),
+         {QStringLiteral("s_state"), QStringLiteral("Состояние"), 100},
+         done});
     // Lines still being drawn up stand out.
     grid->setRowColor([](const Dataset *ds, int record) {
         const int state = ds->fieldIndex(QStringLiteral("state"));

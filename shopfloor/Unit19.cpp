@@ -30,6 +30,17 @@ QVector<DBGrid::Column> shiftColumns()
     return c;
 }
 
+// A worker's month total stands right after the name, where the widest month cannot push it out
+// of the window; the footer adds up each day's hours and the month's of the workers listed.
+void keepTotalsInView(DBGrid *grid)
+{
+    QVector<DBGrid::Column> columns = grid->columns();
+    for (int c = FirstDay; c < columns.size(); ++c)
+        columns[c].total = DBGrid::Total::Sum;
+    grid->setColumns(columns);
+    grid->moveColumn(int(columns.size()) - 1, FirstDay);
+}
+
 QList<Dataset *> shiftDatasets()
 {
     return {DataModule6->H_Tabel_1, DataModule6->H_Tabel_2, DataModule6->H_Tabel_3};
@@ -50,6 +61,7 @@ TForm19::TForm19(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
         Timesheet::decorate(g, FirstDay, true);
         g->setColumns(shiftColumns());
         g->setDataset(sets[i]);
+        keepTotalsInView(g);
     }
     applyConventions();
     auto reload = [this] {

@@ -2,6 +2,7 @@
 
 #include "data/Action.h"
 #include "data/DbError.h"
+#include "data/Decimal.h"
 #include "data/Journal.h"
 #include "data/Numbers.h"
 #include "data/Unit6.h"
@@ -138,6 +139,7 @@ TForm45::TForm45(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     grid->setTitlesBold(true);
     grid->setSortByTitle(false);
     grid->setItemDelegateForColumn(OkColumn, new OkDelegate(grid));
+    setUpTotals();
     applyConventions();
 
     connect(m_ui->Button4, &QPushButton::clicked, this, &QDialog::reject);
@@ -265,7 +267,54 @@ void TForm45::FormShow()
         s->close();
         s->setParam(QStringLiteral("data"), today);
     }
-    DataModule6->Smena1->open();
+    // Every shift of the day: the footer's day totals count them all.
+    for (Dataset *s : shiftSets())
+        s->open();
+}
+
+// The footer sums the shown shift under its columns (hours, pieces, rejects, pay); the day's
+// pieces, rejects and pay (the shifts' own "Итого (р.)" figures added up) stand under the product.
+void TForm45::setUpTotals()
+{
+    DBGrid *grid = m_ui->DBGrid2;
+    QVector<DBGrid::Column> columns = grid->columns();
+    for (const char *field : {"time", "kol_vo", "brak", "summa"}) {
+        for (DBGrid::Column &c : columns) {
+            if (c.field == QLatin1String(field))
+                c.total = DBGrid::Total::Sum;
+        }
+    }
+    grid->setColumns(columns);
+    grid->setFooterText(QStringLiteral("fio"), QStringLiteral("Итого за смену"));
+    for (Dataset *set : shiftSets())
+        connect(set, &Dataset::reset, this, &TForm45::showDayTotals);
+}
+
+void TForm45::showDayTotals()
+{
+    Numbers::Decimal pieces, rejects, pay;
+    bool all = true;
+    for (const Dataset *set : shiftSets()) {
+        if (!set->active()) {
+            all = false;
+            continue;
+        }
+        const auto sum = [set](const char *name, Numbers::Decimal &into, bool money) {
+            const int field = set->fieldIndex(QLatin1String(name));
+            for (int r = 0; field >= 0 && r < set->recordCount(); ++r) {
+                const QByteArrayView raw = set->raw(r, field);
+                const auto value = Numbers::Decimal::fromText(QString::fromLatin1(raw.data(), raw.size()));
+                into += money ? value.rounded(2) : value;
+            }
+        };
+        sum("kol_vo", pieces, false);
+        sum("brak", rejects, false);
+        sum("summa", pay, true);
+    }
+    m_ui->DBGrid2->setFooterText(QStringLiteral("marka"),
+                                 all ? QStringLiteral("За день: %1 шт., брак %2, %3 р.")
+                                           .arg(pieces.toGeneral(), rejects.toGeneral(), pay.toFixed(2))
+                                     : QString());
 }
 
 void TForm45::DateTChange()

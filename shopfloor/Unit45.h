@@ -59,6 +59,8 @@ public:
 
 private:
     void buildMenu();
+    void setUpTotals();
+    void showDayTotals();
     void markDayOff();
     void viewRecord();
     // The planners' double click on an accepted record: its acceptance taken back.

@@ -1,8 +1,8 @@
 #include "shopfloor/Unit78.h"
 
 #include "data/Dataset.h"
+#include "data/Decimal.h"
 #include "data/Unit6.h"
-#include "print/Decimal.h"
 #include "shopfloor/Timesheet.h"
 #include "ui/DBGrid.h"
 #include "ui/Platform.h"
@@ -100,18 +100,18 @@ QVector<DBGrid::Column> viewColumns()
 }
 
 // The total of a money query, empty when it had no rows.
-std::optional<Reports::Decimal> moneyOf(Dataset *q)
+std::optional<Numbers::Decimal> moneyOf(Dataset *q)
 {
     q->open();
     const Field f = q->field(QStringLiteral("price"));
-    std::optional<Reports::Decimal> v;
+    std::optional<Numbers::Decimal> v;
     if (!f.isNull())
-        v = Reports::Decimal::fromText(f.asDecimal());
+        v = Numbers::Decimal::fromText(f.asDecimal());
     q->close();
     return v;
 }
 
-QString moneyText(const std::optional<Reports::Decimal> &v)
+QString moneyText(const std::optional<Numbers::Decimal> &v)
 {
     return v ? v->toFixed(2) : QString();
 }
@@ -135,6 +135,7 @@ TForm78::TForm78(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     m_ui->ComboBox1->addItems(Timesheet::monthNames());
     Timesheet::decorate(m_ui->DBGrid1, FirstDay, false);
     m_ui->DBGrid1->setColumns(viewColumns());
+    keepTotalsInView();
     applyConventions();
     auto reload = [this] {
         if (!m_loading)
@@ -146,6 +147,21 @@ TForm78::TForm78(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
 }
 
 TForm78::~TForm78() = default;
+
+// A worker's month totals stand right after the name, where the widest month cannot push them
+// out of the window; the footer adds up the earnings and hours of the workers listed.
+void TForm78::keepTotalsInView()
+{
+    DBGrid *grid = m_ui->DBGrid1;
+    QVector<DBGrid::Column> columns = grid->columns();
+    const int money = int(columns.size()) - 3;
+    const int hours = money + 1;
+    columns[money].total = DBGrid::Total::Sum;
+    columns[hours].total = DBGrid::Total::Sum;
+    grid->setColumns(columns);
+    for (int c = money; c < columns.size(); ++c)
+        grid->moveColumn(c, FirstDay + c - money);
+}
 
 void TForm78::setView(View view)
 {
@@ -246,7 +262,7 @@ void TForm78::ComboBox1Change()
     m_ui->price7->setText(moneyText(aux));
     m_ui->price8->setText(moneyText(avg));
     // The plant's total: each part 0 when it has no rows.
-    m_ui->all_price->setText((piece.value_or(Reports::Decimal()) + aux.value_or(Reports::Decimal()) +
-                              avg.value_or(Reports::Decimal()))
+    m_ui->all_price->setText((piece.value_or(Numbers::Decimal()) + aux.value_or(Numbers::Decimal()) +
+                              avg.value_or(Numbers::Decimal()))
                                  .toFixed(2));
 }

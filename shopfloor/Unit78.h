@@ -46,6 +46,8 @@ public:
     Ui::TForm78 *ui() const { return m_ui.get(); }
 
 private:
+    void keepTotalsInView();
+
     std::unique_ptr<Ui::TForm78> m_ui;
     View m_view = Piecework;
     int m_nameWidth = 304;

@@ -7,6 +7,7 @@
 #include "ui_Unit36.h"
 #include "ui_Unit37.h"
 #include "ui_Unit47.h"
+#include "warehouse/StockValue.h"
 #include "warehouse/Unit37.h"
 #include "warehouse/Unit73.h"
 #include "warehouse/Unit79.h"
@@ -18,12 +19,15 @@ TForm36::TForm36(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     m_ui->setupUi(this);
     DBGrid *grid = m_ui->DBGridEh1;
     grid->setDataset(DataModule6->stock);
+    const DBGrid::Column value = StockValue::column();
     grid->setColumns({{QStringLiteral("ii_caption"), QStringLiteral("ТМЦ"), 300},
                       {QStringLiteral("count"), QStringLiteral("На складе"), 95},
                       {QStringLiteral("reserve"), QStringLiteral("Резерв"), 95},
                       {QStringLiteral("balance"), QStringLiteral("Свобод. ост."), 95},
                       {QStringLiteral("d_caption"), QStringLiteral("Склад"), 200},
-                      DBGrid::moneyColumn(QStringLiteral("price"), QStringLiteral("Цена"), 95)});
+                      DBGrid::moneyColumn(QStringLiteral("price"), QStringLiteral("Цена"), 95),
+                      value});
+    StockValue::addLabel(grid, m_ui->mainLayout);
     applyConventions();
     attachSearch();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm36::Button1Click));

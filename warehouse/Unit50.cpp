@@ -7,6 +7,7 @@
 #include "ui/Search.h"
 #include "ui_Unit50.h"
 #include "ui_Unit51.h"
+#include "warehouse/StockValue.h"
 #include "warehouse/Unit51.h"
 #include "warehouse/Unit73.h"
 #include "warehouse/Unit79.h"
@@ -19,7 +20,7 @@ TForm50::TForm50(QWidget *parent) : TFormBase(parent), m_ui(std::make_unique<Ui:
     stock = new Dataset(
         DataModule6->ADO_DB, QStringLiteral("stock"),
         QStringLiteral(
-            R"SQL(select s.*, (s.count - s.reserve) as balance, ii.marka as ii_caption, d.s_caption d_caption, ral.marka as ral_caption
+            R"SQL(select s.*, (s.count - s.reserve) as balance, s.count * s.price as amount, ii.marka as ii_caption, d.s_caption d_caption, ral.marka as ral_caption
 from stk_stocks.stock s join cmn_inventory_items.inventory_items ii on s.id_ii = ii.id
 join cmn_department.department d on s.id_stock = d.id
 left join cmn_inventory_items.inventory_items ral on ral.id = s.id_ral and s.id_ral <> 0
@@ -27,6 +28,7 @@ where (d."type" =0 or d."type" =1))SQL"),
         this);
     DBGrid *grid = m_ui->DBGridEh1;
     grid->setDataset(stock);
+    const DBGrid::Column value = StockValue::column();
     grid->setColumns({{QStringLiteral("ii_caption"), QStringLiteral("Продукция"), 260},
                       {QStringLiteral("ral_caption"), QStringLiteral("Цвет"), 90},
                       {QStringLiteral("d_caption"), QStringLiteral("Склад"), 180},
@@ -34,9 +36,11 @@ where (d."type" =0 or d."type" =1))SQL"),
                       {QStringLiteral("reserve"), QStringLiteral("Резерв"), 80},
                       {QStringLiteral("balance"), QStringLiteral("Остаток"), 80},
                       DBGrid::moneyColumn(QStringLiteral("price"), QStringLiteral("Себестоимость"), 100),
+                      value,
                       DBGrid::moneyColumn(QStringLiteral("gds_price"), QStringLiteral("МТР"), 80),
                       DBGrid::moneyColumn(QStringLiteral("job_price"), QStringLiteral("Работа"), 80),
                       DBGrid::moneyColumn(QStringLiteral("ral_price"), QStringLiteral("Краска"), 80)});
+    StockValue::addLabel(grid, m_ui->mainLayout);
     applyConventions();
     attachSearch();
     connect(m_ui->Button1, &QPushButton::clicked, this, Platform::handler(this, &TForm50::Button1Click));

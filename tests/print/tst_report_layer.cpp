@@ -1,6 +1,6 @@
 // The banded report layer without a database or pixels: sums per group and in total, masks with
 // halves to even, pagination with repeated captions and page numbers.
-#include "print/Decimal.h"
+#include "data/Decimal.h"
 #include "print/Report.h"
 
 #include <QTest>

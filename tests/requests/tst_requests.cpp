@@ -196,7 +196,7 @@ private Q_SLOTS:
                 QCOMPARE(lines->DBEdit3->text(), QStringLiteral("ООО «Д'Арт Металл»"));
                 QCOMPARE(lines->DBEdit4->text(), QStringLiteral("02.05.2025"));
                 QCOMPARE(lines->DBEdit5->text(), QStringLiteral("Орлов Максим Евгеньевич"));
-                QVERIFY(lines->DBGridEh1->isColumnHidden(7)); // "!" only for other openers
+                QVERIFY(lines->DBGridEh1->isColumnHidden(8)); // "!" only for other openers
 
                 Platform::Testing::onModal(QStringLiteral("TForm44"), [&](QDialog *) {
                     Ui::TForm44 *card = Form44->ui();
@@ -244,7 +244,8 @@ private Q_SLOTS:
                 QCOMPARE(model->data(model->index(0, 3)).toString(), QString()); // no colour: the placeholder
                 // Money with two decimals.
                 QCOMPARE(model->data(model->index(0, 4)).toString(), QStringLiteral("130,00"));
-                QCOMPARE(model->data(model->index(0, 5)).toString(), QStringLiteral("126,00"));
+                QCOMPARE(model->data(model->index(0, 5)).toString(), QStringLiteral("1625,00")); // 12,5 × 130
+                QCOMPARE(model->data(model->index(0, 6)).toString(), QStringLiteral("126,00"));
                 QCOMPARE(model->data(model->index(0, 0), Qt::BackgroundRole).value<QColor>(),
                          QColor(255, 238, 238));
             });
@@ -1026,14 +1027,14 @@ private Q_SLOTS:
         Form42->app_spec->open();
         Platform::Testing::onModal(QStringLiteral("TForm42"), [](QDialog *) {
             Ui::TForm42 *list = Form42->ui();
-            QVERIFY(!list->DBGridEh1->isColumnHidden(7));
+            QVERIFY(!list->DBGridEh1->isColumnHidden(8));
             DatasetModel *model = list->DBGridEh1->datasetModel();
             QStringList rows;
             for (int r = 0; r < model->rowCount(); ++r)
                 rows << model->data(model->index(r, 0)).toString() + QLatin1Char(' ') +
                             model->data(model->index(r, 3)).toString() + QLatin1Char('|') +
-                            model->data(model->index(r, 6)).toString() + QLatin1Char('|') +
-                            (model->data(model->index(r, 7), Qt::CheckStateRole).toInt() == Qt::Checked
+                            model->data(model->index(r, 7)).toString() + QLatin1Char('|') +
+                            (model->data(model->index(r, 8), Qt::CheckStateRole).toInt() == Qt::Checked
                                  ? "!"
                                  : "") +
                             QLatin1Char('|') +

@@ -113,8 +113,8 @@ private Q_SLOTS:
             QStringList titles;
             for (int c = 0; c < model->columnCount(); ++c)
                 titles << model->headerData(c, Qt::Horizontal).toString();
-            QCOMPARE(titles,
-                     QStringList({"ТМЦ", "Цвет", "На складе", "Резерв", "Свобод. ост.", "Склад", "Цена"}));
+            QCOMPARE(titles, QStringList({"ТМЦ", "Цвет", "На складе", "Резерв", "Свобод. ост.", "Склад",
+                                          "Цена", "Стоимость"}));
             // Money shows two decimals.
             QCOMPARE(model->data(model->index(ds->recNo() - 1, 6)).toString(), QStringLiteral("103,85"));
             QStringList pipe;

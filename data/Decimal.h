@@ -2,10 +2,10 @@
 
 #include <QString>
 
-namespace Reports {
+namespace Numbers {
 
-// An exact decimal for report sums: the server's numeric texts are added without passing through
-// binary floating point, so a column of kopecks sums to the kopeck. Ten decimals are kept.
+// An exact decimal for sums of money and quantities: the server's numeric texts are added without passing
+// through binary floating point, so a column of kopecks sums to the kopeck. Ten decimals are kept.
 class Decimal
 {
 public:
@@ -52,4 +52,4 @@ private:
 // without trailing zeros.
 QString formatMask(const Decimal &value, const QString &mask);
 
-} // namespace Reports
+} // namespace Numbers

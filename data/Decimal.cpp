@@ -1,8 +1,8 @@
-#include "print/Decimal.h"
+#include "data/Decimal.h"
 
 #include <cmath>
 
-namespace Reports {
+namespace Numbers {
 namespace {
 
 constexpr __int128 pow10(int n)
@@ -135,4 +135,4 @@ QString formatMask(const Decimal &value, const QString &mask)
     return value.toFixed(dot < 0 ? 0 : int(mask.size() - dot - 1));
 }
 
-} // namespace Reports
+} // namespace Numbers
