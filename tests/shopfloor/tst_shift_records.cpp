@@ -715,7 +715,8 @@ private Q_SLOTS:
         odbc.rollback();
     }
 
-    // The log: a weekend day is marked, shift 2 stays empty until "Обновить", title clicks toggle.
+    // The log: a weekend day is marked, every shift of the day is read (the day's totals count them
+    // all), title clicks toggle.
     void logDayShiftAndSort()
     {
         SQL_EXEC(QStringLiteral("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, cena, kol_vo, "
@@ -728,7 +729,8 @@ private Q_SLOTS:
             QCOMPARE(ui->DateT->date(), QDate::currentDate());
             ui->RadioButton2->setChecked(true);
             QCOMPARE(Form45->CurrentShift, 2);
-            QVERIFY(!DataModule6->Smena2->active());
+            QVERIFY(DataModule6->Smena2->active());
+            QCOMPARE(DataModule6->Smena2->recordCount(), 0); // today has no records
             ui->DateT->setDate(QDate(2026, 12, 5)); // a Saturday
             QVERIFY(ui->CBox1->isChecked());
             QCOMPARE(DataModule6->Smena2->recordCount(), 2);
