@@ -172,13 +172,7 @@ void TForm60::DBGridEh1DblClick()
 
 void TForm60::openList()
 {
-    Period::setDefault(m_ui->DTPicker1, m_ui->DTPicker2);
-    {
-        const QSignalBlocker block(m_ui->Edit1);
-        m_ui->Edit1->clear();
-    }
-    Search::narrow(purchase_doc, {});
-    Period::reread(purchase_doc, m_ui->DTPicker1, m_ui->DTPicker2);
+    Period::openRegister(purchase_doc, m_ui->DTPicker1, m_ui->DTPicker2, m_ui->Edit1);
 }
 
 void TForm60::showPeriod()

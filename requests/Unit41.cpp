@@ -133,13 +133,7 @@ void TForm41::DBGridEh1DblClick()
 
 void TForm41::openList()
 {
-    Period::setDefault(m_ui->DTPicker1, m_ui->DTPicker2);
-    {
-        const QSignalBlocker block(m_ui->Edit1);
-        m_ui->Edit1->clear();
-    }
-    Search::narrow(DataModule6->app_doc, {});
-    Period::reread(DataModule6->app_doc, m_ui->DTPicker1, m_ui->DTPicker2);
+    Period::openRegister(DataModule6->app_doc, m_ui->DTPicker1, m_ui->DTPicker2, m_ui->Edit1);
 }
 
 void TForm41::showPeriod()

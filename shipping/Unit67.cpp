@@ -121,13 +121,7 @@ void TForm67::DBGridEh1DblClick()
 
 void TForm67::openList()
 {
-    Period::setDefault(m_ui->DTPicker1, m_ui->DTPicker2);
-    {
-        const QSignalBlocker block(m_ui->Edit1);
-        m_ui->Edit1->clear();
-    }
-    Search::narrow(stock_out, {});
-    Period::reread(stock_out, m_ui->DTPicker1, m_ui->DTPicker2);
+    Period::openRegister(stock_out, m_ui->DTPicker1, m_ui->DTPicker2, m_ui->Edit1);
 }
 
 void TForm67::showPeriod()

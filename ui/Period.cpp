@@ -3,9 +3,11 @@
 #include "data/Dataset.h"
 #include "data/DbError.h"
 #include "ui/Catalog.h"
+#include "ui/Search.h"
 
 #include <QDate>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QSignalBlocker>
 
 namespace Period {
@@ -33,6 +35,17 @@ void reread(Dataset *list, const QDateEdit *from, const QDateEdit *to)
         Catalog::reopenOnId(list, Catalog::currentId(list));
     else
         list->open();
+}
+
+void openRegister(Dataset *list, QDateEdit *from, QDateEdit *to, QLineEdit *search)
+{
+    setDefault(from, to);
+    {
+        const QSignalBlocker quiet(search);
+        search->clear();
+    }
+    Search::narrow(list, {});
+    reread(list, from, to);
 }
 
 } // namespace Period

@@ -2,6 +2,7 @@
 
 class Dataset;
 class QDateEdit;
+class QLineEdit;
 
 // The "с" … "по" boxes of a list read for a period on the server. The list's SQL holds the
 // condition with the parameters d1 and d2, both days included:
@@ -19,5 +20,8 @@ void bind(Dataset *list, const QDateEdit *from, const QDateEdit *to);
 
 // Reads the list again for the boxes' period and stands on the row it stood on.
 void reread(Dataset *list, const QDateEdit *from, const QDateEdit *to);
+
+// A register opened afresh: the default period, an empty search (its filter off), the list read.
+void openRegister(Dataset *list, QDateEdit *from, QDateEdit *to, QLineEdit *search);
 
 } // namespace Period

@@ -152,13 +152,7 @@ void TForm37::openLines()
 
 void TForm37::openList()
 {
-    Period::setDefault(m_ui->DTPicker1, m_ui->DTPicker2);
-    {
-        const QSignalBlocker block(m_ui->Edit1);
-        m_ui->Edit1->clear();
-    }
-    Search::narrow(DataModule6->stock_in, {});
-    Period::reread(DataModule6->stock_in, m_ui->DTPicker1, m_ui->DTPicker2);
+    Period::openRegister(DataModule6->stock_in, m_ui->DTPicker1, m_ui->DTPicker2, m_ui->Edit1);
 }
 
 void TForm37::showPeriod()

@@ -96,13 +96,7 @@ void TForm51::openContent()
 
 void TForm51::openList()
 {
-    Period::setDefault(m_ui->DTPicker1, m_ui->DTPicker2);
-    {
-        const QSignalBlocker block(m_ui->Edit1);
-        m_ui->Edit1->clear();
-    }
-    Search::narrow(stock_in, {});
-    Period::reread(stock_in, m_ui->DTPicker1, m_ui->DTPicker2);
+    Period::openRegister(stock_in, m_ui->DTPicker1, m_ui->DTPicker2, m_ui->Edit1);
 }
 
 void TForm51::showPeriod()

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 
 namespace {
@@ -156,6 +157,18 @@ private Q_SLOTS:
         ds->close();
         ds->open();
         QCOMPARE(grid.columnWidth(0), DBGrid::MaxFitWidth);
+
+        // A width the user dragged wins over the fit and outlives a reopen; a window's own cell
+        // delegate (coloured cells) stays too.
+        grid.horizontalHeader()->resizeSection(2, 77);
+        QStyledItemDelegate coloured;
+        grid.setItemDelegateForColumn(1, &coloured);
+        ds->close();
+        ds->open();
+        QCOMPARE(grid.columnWidth(2), 77);
+        QCOMPARE(grid.userWidths().value(QStringLiteral("price")), 77);
+        QCOMPARE(grid.itemDelegateForColumn(1), &coloured);
+        grid.setItemDelegateForColumn(1, nullptr);
     }
 
     void titleClickSorts()
